@@ -1,0 +1,168 @@
+#include "platform/graphics/Graphics.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <cstdlib>
+
+namespace platform {
+
+namespace {
+
+// A painter that places pixels exactly: no antialiasing of shapes or text.
+class AliasedPainter : public QPainter {
+public:
+    explicit AliasedPainter(QImage& image) : QPainter(&image) {
+        setRenderHint(QPainter::Antialiasing, false);
+        setRenderHint(QPainter::TextAntialiasing, false);
+        setRenderHint(QPainter::SmoothPixmapTransform, false);
+    }
+};
+
+Qt::Alignment AlignmentFor(unsigned flags) {
+    Qt::Alignment alignment = Qt::AlignLeft;
+    if (flags & DT_CENTER)
+        alignment = Qt::AlignHCenter;
+    else if (flags & DT_RIGHT)
+        alignment = Qt::AlignRight;
+    if (flags & DT_VCENTER)
+        alignment |= Qt::AlignVCenter;
+    else if (flags & DT_BOTTOM)
+        alignment |= Qt::AlignBottom;
+    else
+        alignment |= Qt::AlignTop;
+    return alignment;
+}
+
+} // namespace
+
+TCanvas::TCanvas(std::function<QImage&()> target) : FTarget(std::move(target)) {}
+
+void TCanvas::FillRect(const TRect& rect) {
+    QImage& image = FTarget();
+    if (image.isNull())
+        return;
+    AliasedPainter painter(image);
+    painter.fillRect(QRect(QPoint(rect.Left, rect.Top), QPoint(rect.Right - 1, rect.Bottom - 1)),
+                     ToQColor(Brush.Color));
+}
+
+void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+    QImage& image = FTarget();
+    if (image.isNull())
+        return;
+    AliasedPainter painter(image);
+    painter.setPen(QPen(ToQColor(Pen.Color), Pen.Width));
+    painter.setBrush(ToQColor(Brush.Color));
+    // An aliased outline covers one pixel more than the rectangle's size.
+    painter.drawEllipse(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
+}
+
+void TCanvas::MoveTo(int x, int y) {
+    PenPos = {x, y};
+}
+
+void TCanvas::SetPixel(QImage& image, int x, int y, QRgb color) {
+    if (x >= 0 && y >= 0 && x < image.width() && y < image.height())
+        image.setPixel(x, y, color);
+}
+
+void TCanvas::LineTo(int x, int y) {
+    QImage& image = FTarget();
+    const TPoint from = PenPos;
+    PenPos = {x, y};
+    if (Pen.Width > 1) {
+        AliasedPainter painter(image);
+        painter.setPen(QPen(ToQColor(Pen.Color), Pen.Width, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(from.X, from.Y, x, y);
+        return;
+    }
+    // Bresenham, stopping one step short of the end point.
+    const QRgb color = ToQColor(Pen.Color).rgb();
+    const int dx = std::abs(x - from.X);
+    const int dy = -std::abs(y - from.Y);
+    const int stepX = from.X < x ? 1 : -1;
+    const int stepY = from.Y < y ? 1 : -1;
+    int error = dx + dy;
+    int px = from.X;
+    int py = from.Y;
+    while (px != x || py != y) {
+        SetPixel(image, px, py, color);
+        const int twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            px += stepX;
+        }
+        if (twice <= dx) {
+            error += dx;
+            py += stepY;
+        }
+    }
+}
+
+void TCanvas::Draw(int x, int y, const TBitmap& picture) {
+    if (picture.Empty())
+        return;
+    QImage& image = FTarget();
+    if (image.isNull())
+        return;
+    AliasedPainter painter(image);
+    painter.drawImage(QPoint(x, y), picture.Image());
+}
+
+QFont TCanvas::RenderFont() const {
+    QFont font = Font.Font;
+    font.setStyleStrategy(QFont::NoAntialias);
+    return font;
+}
+
+int TCanvas::TextWidth(const QString& text) const {
+    return QFontMetrics(RenderFont()).horizontalAdvance(text);
+}
+
+int TCanvas::TextHeight(const QString&) const {
+    return QFontMetrics(RenderFont()).height();
+}
+
+void TCanvas::DrawText(const QString& text, const TRect& rect, unsigned flags) {
+    QImage& image = FTarget();
+    if (image.isNull())
+        return;
+    AliasedPainter painter(image);
+    painter.setFont(RenderFont());
+    painter.setPen(ToQColor(Font.Color));
+    painter.drawText(QRect(QPoint(rect.Left, rect.Top), QPoint(rect.Right - 1, rect.Bottom - 1)),
+                     static_cast<int>(AlignmentFor(flags) | Qt::TextSingleLine), text);
+}
+
+TBitmap::TBitmap() : FCanvas(std::make_unique<TCanvas>([this]() -> QImage& { return FImage; })) {}
+
+void TBitmap::Resize(int width, int height) {
+    QImage resized(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
+    resized.fill(Qt::white);
+    if (!FImage.isNull()) {
+        QPainter painter(&resized);
+        painter.drawImage(0, 0, FImage);
+    }
+    FImage = resized;
+    FHasImage = true;
+}
+
+void TBitmap::SetWidth(int width) {
+    Resize(width, FImage.height());
+}
+
+void TBitmap::SetHeight(int height) {
+    Resize(FImage.width(), height);
+}
+
+void TBitmap::Assign(const TBitmap& source) {
+    FImage = source.FImage.copy();
+    FHasImage = source.FHasImage;
+}
+
+void TBitmap::LoadFromImage(const QImage& image) {
+    FImage = image.convertToFormat(QImage::Format_RGB32);
+    FHasImage = true;
+}
+
+} // namespace platform

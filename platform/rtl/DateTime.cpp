@@ -1,0 +1,221 @@
+#include "platform/rtl/DateTime.h"
+
+#include "platform/rtl/Exceptions.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+const QDate DayZero(1899, 12, 30);
+
+TimeSourceFn& TimeSourceSlot() {
+    static TimeSourceFn source;
+    return source;
+}
+
+QString TwoDigits(int value) {
+    return QString::number(value).rightJustified(2, '0');
+}
+
+// Length of the run of the same letter (case-insensitive) starting at pos.
+qsizetype RunLength(const QString& text, qsizetype pos) {
+    const QChar letter = text[pos].toLower();
+    qsizetype end = pos;
+    while (end < text.size() && text[end].toLower() == letter)
+        ++end;
+    return end - pos;
+}
+
+} // namespace
+
+TDateTime EncodeTime(unsigned hour, unsigned min, unsigned sec, unsigned msec) {
+    if (hour > 23 || min > 59 || sec > 59 || msec > 999)
+        throw EConvertError(QStringLiteral("時刻に変換できない値が渡されました"));
+    const int64_t msecs =
+        int64_t(hour) * 3600000 + int64_t(min) * 60000 + int64_t(sec) * 1000 + int64_t(msec);
+    // The quotient is formed with a 64-bit significand, then rounded to double.
+    return static_cast<double>(static_cast<long double>(msecs) /
+                               static_cast<long double>(MSecsPerDay));
+}
+
+TimeParts DecodeTime(TDateTime value) {
+    // nearbyintl rounds a half to the even neighbour in the default rounding mode.
+    const long double scaled = std::nearbyint(static_cast<long double>(value) * MSecsPerDay);
+    const int64_t msecs = static_cast<int64_t>(std::fabs(std::fmod(scaled, MSecsPerDay)));
+    TimeParts parts;
+    parts.Hour = static_cast<uint16_t>(msecs / 3600000);
+    parts.Min = static_cast<uint16_t>(msecs / 60000 % 60);
+    parts.Sec = static_cast<uint16_t>(msecs / 1000 % 60);
+    parts.MSec = static_cast<uint16_t>(msecs % 1000);
+    return parts;
+}
+
+TDateTime EncodeDate(int year, int month, int day) {
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        throw EConvertError(QStringLiteral("日付に変換できない値が渡されました"));
+    return static_cast<double>(DayZero.daysTo(date));
+}
+
+TDateTime DateTimeFromQt(const QDateTime& dateTime) {
+    const QTime time = dateTime.time();
+    return EncodeDate(dateTime.date().year(), dateTime.date().month(), dateTime.date().day()) +
+           EncodeTime(time.hour(), time.minute(), time.second(), time.msec());
+}
+
+QDateTime DateTimeToQt(TDateTime value) {
+    const double days = std::floor(value);
+    const TimeParts parts = DecodeTime(value - days);
+    return QDateTime(DayZero.addDays(static_cast<qint64>(days)),
+                     QTime(parts.Hour, parts.Min, parts.Sec, parts.MSec));
+}
+
+void SetTimeSource(TimeSourceFn source) {
+    TimeSourceSlot() = std::move(source);
+}
+
+void ResetTimeSource() {
+    TimeSourceSlot() = nullptr;
+}
+
+QDateTime CurrentDateTime() {
+    const TimeSourceFn& source = TimeSourceSlot();
+    return source ? source() : QDateTime::currentDateTime();
+}
+
+TDateTime Now() {
+    return DateTimeFromQt(CurrentDateTime());
+}
+
+TTime Time() {
+    const QTime time = CurrentDateTime().time();
+    return EncodeTime(time.hour(), time.minute(), time.second(), time.msec());
+}
+
+FormatSettings FormatSettings::FromLocale(const QLocale& locale) {
+    FormatSettings settings;
+    const auto firstSeparator = [](const QString& format, QChar fallback) {
+        for (const QChar c : format)
+            if (!c.isLetter() && !c.isSpace() && c != '\'')
+                return c;
+        return fallback;
+    };
+    settings.DateSeparator = firstSeparator(locale.dateFormat(QLocale::ShortFormat), '/');
+    settings.TimeSeparator = firstSeparator(locale.timeFormat(QLocale::ShortFormat), ':');
+    for (int day = 0; day < 7; ++day)
+        settings.ShortDayNames[day] = locale.dayName(day == 0 ? 7 : day, QLocale::ShortFormat);
+    const QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    const qsizetype hourPos = timeFormat.indexOf(QRegularExpression(QStringLiteral("[hH]")));
+    settings.LongTimeLeadingZero = hourPos >= 0 && RunLength(timeFormat, hourPos) >= 2;
+    const qsizetype markerPos = timeFormat.indexOf(QRegularExpression(QStringLiteral("[aA][pP]")));
+    settings.TwelveHour = markerPos >= 0;
+    settings.AmPmFirst = settings.TwelveHour && markerPos < hourPos;
+    settings.AmText = locale.amText();
+    settings.PmText = locale.pmText();
+    return settings;
+}
+
+FormatSettings& DefaultFormatSettings() {
+    static FormatSettings settings = FormatSettings::FromLocale(QLocale());
+    return settings;
+}
+
+void UseLocale(const QLocale& locale) {
+    QLocale::setDefault(locale);
+    DefaultFormatSettings() = FormatSettings::FromLocale(locale);
+}
+
+QString FormatDateTime(const QString& format, TDateTime value) {
+    const FormatSettings& settings = DefaultFormatSettings();
+    const QDateTime moment = DateTimeToQt(value);
+    const QDate date = moment.date();
+    const QTime time = moment.time();
+    QString out;
+    bool afterHour = false;
+    for (qsizetype pos = 0; pos < format.size();) {
+        const QChar c = format[pos];
+        const QChar lower = c.toLower();
+        if (c == '"' || c == '\'') {
+            const qsizetype close = format.indexOf(c, pos + 1);
+            const qsizetype end = close < 0 ? format.size() : close;
+            out += format.mid(pos + 1, end - pos - 1);
+            pos = end + 1;
+            continue;
+        }
+        if (c == '/') {
+            out += settings.DateSeparator;
+            ++pos;
+            continue;
+        }
+        if (c == ':') {
+            out += settings.TimeSeparator;
+            ++pos;
+            continue;
+        }
+        if (!QStringLiteral("ymdahns").contains(lower)) {
+            out += c;
+            ++pos;
+            continue;
+        }
+        const qsizetype run = RunLength(format, pos);
+        const bool two = run >= 2;
+        switch (lower.unicode()) {
+        case 'y':
+            out += two && run < 3 ? TwoDigits(date.year() % 100) : QString::number(date.year());
+            break;
+        case 'm': {
+            const int number = afterHour ? time.minute() : date.month();
+            out += two ? TwoDigits(number) : QString::number(number);
+            break;
+        }
+        case 'd':
+            if (run >= 4)
+                out += QLocale().dayName(date.dayOfWeek(), QLocale::LongFormat);
+            else if (run == 3)
+                out += settings.ShortDayNames[date.dayOfWeek() % 7];
+            else
+                out += two ? TwoDigits(date.day()) : QString::number(date.day());
+            break;
+        case 'a':
+            out += run >= 4 ? QLocale().dayName(date.dayOfWeek(), QLocale::LongFormat)
+                            : settings.ShortDayNames[date.dayOfWeek() % 7];
+            break;
+        case 'h':
+            out += two ? TwoDigits(time.hour()) : QString::number(time.hour());
+            break;
+        case 'n':
+            out += two ? TwoDigits(time.minute()) : QString::number(time.minute());
+            break;
+        case 's':
+            out += two ? TwoDigits(time.second()) : QString::number(time.second());
+            break;
+        }
+        afterHour = lower == 'h';
+        pos += lower == 'y' || lower == 'd' || lower == 'a' ? run : std::min<qsizetype>(run, 2);
+    }
+    return out;
+}
+
+QString TimeToStr(TTime value) {
+    const FormatSettings& settings = DefaultFormatSettings();
+    const TimeParts parts = DecodeTime(value);
+    int hour = parts.Hour;
+    QString marker;
+    if (settings.TwelveHour) {
+        marker = hour < 12 ? settings.AmText : settings.PmText;
+        hour = hour % 12 == 0 ? 12 : hour % 12;
+    }
+    const QString sep = settings.TimeSeparator;
+    QString text = (settings.LongTimeLeadingZero ? TwoDigits(hour) : QString::number(hour)) + sep +
+                   TwoDigits(parts.Min) + sep + TwoDigits(parts.Sec);
+    if (!marker.isEmpty())
+        text = settings.AmPmFirst ? marker + ' ' + text : text + ' ' + marker;
+    return text;
+}
+
+} // namespace platform
