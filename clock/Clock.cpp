@@ -17,7 +17,9 @@ using Extended = long double;
 constexpr Extended Pi = 3.141592653589793238462643383279502884L;
 
 // The nearest integer, a half going to the even neighbour (the default rounding mode).
-int32_t RoundHalfEven(Extended x) { return static_cast<int32_t>(std::nearbyint(x)); }
+int32_t RoundHalfEven(Extended x) {
+    return static_cast<int32_t>(std::nearbyint(x));
+}
 
 // Where a number stands beside its dial point, as (left, top, flags) of the text rectangle.
 struct NumberPlace {
@@ -31,33 +33,57 @@ NumberPlace PlaceNumber(uint16_t number, bool inner, TPoint dial, int w, int h, 
     const int b = dial.Y;
     if (inner) {
         switch (number) {
-        case 1: return {a - w, b, 0x22};
-        case 2: return {a - w - 4, b - 6, 0x22};
-        case 3: return {a - w - 8, b - hh, 0x26};
-        case 4: return {a - w - 4, b - h + 6, 0x2A};
-        case 5: return {a - w, b - h, 0x2A};
-        case 6: return {a - hw, b - h - 2, 0x29};
-        case 7: return {a, b - h, 0x28};
-        case 8: return {a + 4, b - h + 6, 0x28};
-        case 9: return {a + 8, b - hh, 0x24};
-        case 10: return {a + 4, b - 6, 0x20};
-        case 11: return {a - 2, b, 0x20};
-        default: return {a - hw, b + 4, 0x21};
+        case 1:
+            return {a - w, b, 0x22};
+        case 2:
+            return {a - w - 4, b - 6, 0x22};
+        case 3:
+            return {a - w - 8, b - hh, 0x26};
+        case 4:
+            return {a - w - 4, b - h + 6, 0x2A};
+        case 5:
+            return {a - w, b - h, 0x2A};
+        case 6:
+            return {a - hw, b - h - 2, 0x29};
+        case 7:
+            return {a, b - h, 0x28};
+        case 8:
+            return {a + 4, b - h + 6, 0x28};
+        case 9:
+            return {a + 8, b - hh, 0x24};
+        case 10:
+            return {a + 4, b - 6, 0x20};
+        case 11:
+            return {a - 2, b, 0x20};
+        default:
+            return {a - hw, b + 4, 0x21};
         }
     }
     switch (number) {
-    case 1: return {a + 2, b - h - 2, 0x28};
-    case 2: return {a + 4, b - h, 0x28};
-    case 3: return {a + 8, b - hh, 0x24};
-    case 4: return {a + 4, b - 4, 0x20};
-    case 5: return {a + 2, b + 2, 0x20};
-    case 6: return {a - hw, b + 4, 0x21};
-    case 7: return {a - w - 2, b + 2, 0x22};
-    case 8: return {a - w - 6, b - 4, 0x22};
-    case 9: return {a - w - 8, b - hh, 0x26};
-    case 10: return {a - w - 4, b - h, 0x2A};
-    case 11: return {a - w - 2, b - h - 2, 0x2A};
-    default: return {a - hw, b - h - 4, 0x29};
+    case 1:
+        return {a + 2, b - h - 2, 0x28};
+    case 2:
+        return {a + 4, b - h, 0x28};
+    case 3:
+        return {a + 8, b - hh, 0x24};
+    case 4:
+        return {a + 4, b - 4, 0x20};
+    case 5:
+        return {a + 2, b + 2, 0x20};
+    case 6:
+        return {a - hw, b + 4, 0x21};
+    case 7:
+        return {a - w - 2, b + 2, 0x22};
+    case 8:
+        return {a - w - 6, b - 4, 0x22};
+    case 9:
+        return {a - w - 8, b - hh, 0x26};
+    case 10:
+        return {a - w - 4, b - h, 0x2A};
+    case 11:
+        return {a - w - 2, b - h - 2, 0x2A};
+    default:
+        return {a - hw, b - h - 4, 0x29};
     }
 }
 
@@ -111,7 +137,8 @@ THandLengths HandLengths(int32_t radiusX, int32_t radiusY) {
 
 TClock::TClock(Component* owner, QWidget* parent)
     : QWidget(parent), Component(owner), FClockTimer(new TTimer(this)),
-      FBack(std::make_unique<TBitmap>()), FCanvas([this]() -> QImage& { return SurfaceForDrawing(); }) {
+      FBack(std::make_unique<TBitmap>()),
+      FCanvas([this]() -> QImage& { return SurfaceForDrawing(); }) {
     FClockTimer->SetEnabled(true);
     FClockTimer->SetInterval(1000);
     FClockTimer->SetOnTimer([this](TTimer* sender) { TimerTick(sender); });
@@ -123,7 +150,9 @@ TClock::~TClock() {
     delete FClockTimer;
 }
 
-TTime TClock::Time() const { return EncodeTime(FHour, FMin, FSec, 0); }
+TTime TClock::Time() const {
+    return EncodeTime(FHour, FMin, FSec, 0);
+}
 
 void TClock::SetTime(TTime value) {
     if (FAutoUpdate)
@@ -201,7 +230,9 @@ void TClock::SetColor(TColor value) {
     Paint();
 }
 
-TFont TClock::Font() const { return TFont{font(), FFontColor}; }
+TFont TClock::Font() const {
+    return TFont{font(), FFontColor};
+}
 
 void TClock::SetFont(const TFont& value) {
     setFont(value.Font);

@@ -6,7 +6,9 @@
 using platform::TPoint;
 
 namespace platform {
-void PrintTo(const TPoint& p, std::ostream* out) { *out << "(" << p.X << ", " << p.Y << ")"; }
+void PrintTo(const TPoint& p, std::ostream* out) {
+    *out << "(" << p.X << ", " << p.Y << ")";
+}
 } // namespace platform
 
 namespace {
@@ -16,7 +18,6 @@ struct DialCase {
     TPoint point;
 };
 
-
 // The program's icon face: 32 by 32, no margin.
 const std::vector<DialCase> IconDial = {
     {0, {16, 0}},   {5, {24, 2}},   {10, {30, 8}}, {15, {32, 16}}, {20, {30, 24}},
@@ -25,10 +26,10 @@ const std::vector<DialCase> IconDial = {
 
 // A new clock's face: 150 by 150 with a margin of 10. Not symmetric: some products lie within
 // 1e-13 of a half and fall either way.
-const std::vector<DialCase> DefaultDial = {
-    {0, {75, 10}},   {5, {107, 19}},  {10, {131, 42}}, {15, {140, 75}},
-    {20, {131, 107}}, {25, {108, 131}}, {30, {75, 140}}, {35, {43, 131}},
-    {40, {19, 108}}, {45, {10, 75}},  {50, {19, 43}},  {55, {42, 19}}};
+const std::vector<DialCase> DefaultDial = {{0, {75, 10}},   {5, {107, 19}},   {10, {131, 42}},
+                                           {15, {140, 75}}, {20, {131, 107}}, {25, {108, 131}},
+                                           {30, {75, 140}}, {35, {43, 131}},  {40, {19, 108}},
+                                           {45, {10, 75}},  {50, {19, 43}},   {55, {42, 19}}};
 
 TEST(DialGeometry, IconFacePoints) {
     for (const DialCase& c : IconDial)
@@ -111,7 +112,7 @@ TEST(HandGeometry, HourAngle) {
     EXPECT_EQ(HourHandAngle(22, 10), HourHandAngle(10, 10));
     EXPECT_EQ(HourHandAngle(13, 59), HourHandAngle(1, 59));
     const THandLine up{{16, 18}, {16, 6}};
-    for (uint16_t hour : {0, 12, 24})
+    for (const uint16_t hour : std::initializer_list<uint16_t>{0, 12, 24})
         EXPECT_EQ(HandLine({16, 16}, 10, HourHandAngle(hour, 0)), up) << hour;
 }
 
@@ -197,13 +198,15 @@ TEST(FaceGeometryModel, HandsAgreeAtOtherTimes) {
                 const THandLengths lengths = HandLengths(radius, radius);
                 THandLine expected;
                 const int h = hour >= 13 ? hour - 12 : hour;
-                if (ExactModel::Hand(centre, lengths.Hour,
-                                     ExactModel::Angle(ExactModel::Quad(h) / 6 + ExactModel::Quad(min) / 360), expected)) {
+                if (ExactModel::Hand(
+                        centre, lengths.Hour,
+                        ExactModel::Angle(ExactModel::Quad(h) / 6 + ExactModel::Quad(min) / 360),
+                        expected)) {
                     ASSERT_EQ(HandLine(centre, lengths.Hour, HourHandAngle(hour, min)), expected)
                         << hour << ":" << min << " radius " << radius;
                 }
-                if (ExactModel::Hand(centre, lengths.Minute, ExactModel::Angle(ExactModel::Quad(min) / 30),
-                                     expected)) {
+                if (ExactModel::Hand(centre, lengths.Minute,
+                                     ExactModel::Angle(ExactModel::Quad(min) / 30), expected)) {
                     ASSERT_EQ(HandLine(centre, lengths.Minute, DialAngle(min)), expected)
                         << min << " radius " << radius;
                 }
