@@ -70,6 +70,8 @@ void TCanvas::LineTo(int x, int y) {
     QImage& image = FTarget();
     const TPoint from = PenPos;
     PenPos = {x, y};
+    if (image.isNull())
+        return;
     if (Pen.Width > 1) {
         AliasedPainter painter(image);
         painter.setPen(QPen(ToQColor(Pen.Color), Pen.Width, Qt::SolidLine, Qt::RoundCap));
@@ -137,9 +139,11 @@ void TCanvas::DrawText(const QString& text, const TRect& rect, unsigned flags) {
 TBitmap::TBitmap() : FCanvas(std::make_unique<TCanvas>([this]() -> QImage& { return FImage; })) {}
 
 void TBitmap::Resize(int width, int height) {
-    QImage resized(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
+    FWidth = std::max(width, 0);
+    FHeight = std::max(height, 0);
+    QImage resized(FWidth, FHeight, QImage::Format_RGB32);
     resized.fill(Qt::white);
-    if (!FImage.isNull()) {
+    if (!FImage.isNull() && !resized.isNull()) {
         QPainter painter(&resized);
         painter.drawImage(0, 0, FImage);
     }
@@ -148,20 +152,24 @@ void TBitmap::Resize(int width, int height) {
 }
 
 void TBitmap::SetWidth(int width) {
-    Resize(width, FImage.height());
+    Resize(width, FHeight);
 }
 
 void TBitmap::SetHeight(int height) {
-    Resize(FImage.width(), height);
+    Resize(FWidth, height);
 }
 
 void TBitmap::Assign(const TBitmap& source) {
     FImage = source.FImage.copy();
+    FWidth = source.FWidth;
+    FHeight = source.FHeight;
     FHasImage = source.FHasImage;
 }
 
 void TBitmap::LoadFromImage(const QImage& image) {
     FImage = image.convertToFormat(QImage::Format_RGB32);
+    FWidth = FImage.width();
+    FHeight = FImage.height();
     FHasImage = true;
 }
 

@@ -87,8 +87,8 @@ public:
     TBitmap(const TBitmap&) = delete;
     TBitmap& operator=(const TBitmap&) = delete;
 
-    int Width() const { return FImage.width(); }
-    int Height() const { return FImage.height(); }
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
     void SetWidth(int width);
     void SetHeight(int height);
     // True while the picture holds no image at all (a zero-sized image is not empty).
@@ -102,6 +102,9 @@ public:
 private:
     void Resize(int width, int height);
 
+    // The size is kept apart from the image: an image with a zero side holds no pixels at all.
+    int FWidth = 0;
+    int FHeight = 0;
     QImage FImage;
     bool FHasImage = false;
     std::unique_ptr<TCanvas> FCanvas;
