@@ -1,0 +1,168 @@
+#include "settings/IniGT.h"
+
+#include "platform/rtl/Convert.h"
+#include "platform/rtl/Paths.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr char DoubleQuote = '\x22';
+constexpr char OpeningBracket = '\xA2';
+constexpr char ClosingBracket = '\xA3';
+
+const QString DesignWarning = QStringLiteral("fnVer11Mode以外の値にすると、TIniGTのVer1.0とVer1."
+                                             "1で書き込んだﾌｧｲﾙを正しく読めない事があります。");
+
+QByteArray Bytes(const QString& text) {
+    return text.toLocal8Bit();
+}
+
+} // namespace
+
+TIniGT::TIniGT(Component* owner)
+    : Component(owner), FIniFile(std::make_unique<TIniFile>(QString())) {}
+
+TIniGT::~TIniGT() = default;
+
+void TIniGT::Loaded() {
+    Component::Loaded();
+    if (FFileName.isEmpty() && !Designing()) {
+        QString name = LowerCase(ChangeFileExt(ExtractFileName(ExeName()), QStringLiteral(".INI")));
+        if (!name.isEmpty() && name[0] >= u'a' && name[0] <= u'z')
+            name[0] = name[0].toUpper();
+        SetFileName(name);
+    }
+    if (Designing() && FFenceUnset)
+        FFence = fnVer11Mode;
+}
+
+void TIniGT::SetDefaultDir(TIniGTDefaultDir defaultDir) {
+    FDefaultDir = defaultDir;
+    SetFileName(FFileName);
+}
+
+void TIniGT::SetFileName(const QString& fileName) {
+    FFileName = fileName;
+    QString path = fileName;
+    if (ExtractFilePath(fileName).isEmpty()) {
+        switch (FDefaultDir) {
+        case ddApplication:
+            path = ExtractFilePath(ExeName()) + fileName;
+            break;
+        case ddWindows:
+            path = WindowsDir() + PathDelim + fileName;
+            break;
+        case ddNone:
+            break;
+        }
+    }
+    FIniFile = std::make_unique<TIniFile>(path);
+}
+
+void TIniGT::SetFence(TIniGTFence fence) {
+    if (fence != FFence) {
+        if (Designing() && FFence == fnVer11Mode && OnDesignWarning)
+            OnDesignWarning(DesignWarning);
+        FFence = fence;
+    }
+    FFenceUnset = false;
+}
+
+QString TIniGT::ReadRawString(const QString& section, const QString& key,
+                              const QString& defaultValue) const {
+    return QString::fromLocal8Bit(
+        FIniFile->ReadString(Bytes(section), Bytes(key), Bytes(defaultValue)));
+}
+
+void TIniGT::WriteRawString(const QString& section, const QString& key, const QString& value) {
+    FIniFile->WriteString(Bytes(section), Bytes(key), Bytes(value));
+}
+
+bool TIniGT::ReadBool(const QString& section, const QString& key, bool defaultValue) const {
+    return FIniFile->ReadBool(Bytes(section), Bytes(key), defaultValue);
+}
+
+void TIniGT::WriteBool(const QString& section, const QString& key, bool value) {
+    FIniFile->WriteBool(Bytes(section), Bytes(key), value);
+}
+
+int32_t TIniGT::ReadInteger(const QString& section, const QString& key,
+                            int32_t defaultValue) const {
+    return FIniFile->ReadInteger(Bytes(section), Bytes(key), defaultValue);
+}
+
+void TIniGT::WriteInteger(const QString& section, const QString& key, int32_t value) {
+    FIniFile->WriteInteger(Bytes(section), Bytes(key), value);
+}
+
+QString TIniGT::ReadString(const QString& section, const QString& key,
+                           const QString& defaultValue) const {
+    return QString::fromLocal8Bit(
+        Unfenced(FIniFile->ReadString(Bytes(section), Bytes(key), Fenced(Bytes(defaultValue)))));
+}
+
+void TIniGT::WriteString(const QString& section, const QString& key, const QString& value) {
+    FIniFile->WriteString(Bytes(section), Bytes(key), Fenced(Bytes(value)));
+}
+
+TColor TIniGT::ReadColor(const QString& section, const QString& key, TColor defaultValue) const {
+    return ReadHex(section, key, defaultValue);
+}
+
+void TIniGT::WriteColor(const QString& section, const QString& key, TColor value) {
+    WriteHex(section, key, value);
+}
+
+int32_t TIniGT::ReadHex(const QString& section, const QString& key, int32_t defaultValue) const {
+    const QByteArray text = FIniFile->ReadString(
+        Bytes(section), Bytes(key), Bytes(QStringLiteral("0x") + IntToHex(defaultValue, 8)));
+    // The first two bytes are taken to be "0x" unseen; at most eight digits count.
+    return StrToInt(u'$' + QString::fromLocal8Bit(text.mid(2, 8)));
+}
+
+void TIniGT::WriteHex(const QString& section, const QString& key, int32_t value) {
+    WriteRawString(section, key, QStringLiteral("0x") + IntToHex(value, 8));
+}
+
+long double TIniGT::ReadFloat(const QString& section, const QString& key,
+                              long double defaultValue) const {
+    return StrToFloat(ReadRawString(section, key, FloatToStr(defaultValue)));
+}
+
+void TIniGT::WriteFloat(const QString& section, const QString& key, long double value) {
+    WriteRawString(section, key, FloatToStr(value));
+}
+
+TDateTime TIniGT::ReadDateTime(const QString& section, const QString& key,
+                               TDateTime defaultValue) const {
+    return static_cast<TDateTime>(ReadFloat(section, key, defaultValue));
+}
+
+void TIniGT::WriteDateTime(const QString& section, const QString& key, TDateTime value) {
+    WriteFloat(section, key, value);
+}
+
+QByteArray TIniGT::Fenced(const QByteArray& value) const {
+    switch (FFence) {
+    case fnDoubleQuote:
+        return DoubleQuote + value + DoubleQuote;
+    case fnParenthesis:
+    case fnVer11Mode:
+        return OpeningBracket + value + ClosingBracket;
+    case fnNone:
+        break;
+    }
+    return value;
+}
+
+QByteArray TIniGT::Unfenced(QByteArray text) const {
+    if (text.size() < 2)
+        return text;
+    const bool quotes = FFence == fnDoubleQuote || FFence == fnVer11Mode;
+    const bool brackets = FFence == fnParenthesis || FFence == fnVer11Mode;
+    if ((quotes && text.front() == DoubleQuote && text.back() == DoubleQuote) ||
+        (brackets && text.front() == OpeningBracket && text.back() == ClosingBracket))
+        return text.mid(1, text.size() - 2);
+    return text;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/component/Component.h"
+#include "platform/graphics/Colors.h"
+#include "platform/profile/IniFile.h"
+#include "platform/rtl/DateTime.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+// Where a file name without a folder is placed.
+enum TIniGTDefaultDir : uint8_t { ddApplication, ddWindows, ddNone };
+// The fence written around string values, and the fences taken off on reading.
+enum TIniGTFence : uint8_t { fnDoubleQuote, fnParenthesis, fnVer11Mode, fnNone };
+
+// Typed settings in one INI file. Strings are stored between fence bytes (0x22, or 0xA2 and 0xA3
+// around the value's local 8-bit bytes); every other kind as plain text.
+class TIniGT : public platform::Component {
+public:
+    using TWarningEvent = std::function<void(const QString& text)>;
+
+    explicit TIniGT(platform::Component* owner);
+    ~TIniGT() override;
+
+    // Gives the default file name, named after the executable, once the stored form is applied.
+    void Loaded() override;
+
+    TIniGTDefaultDir DefaultDir() const { return FDefaultDir; }
+    void SetDefaultDir(TIniGTDefaultDir defaultDir);
+    // The name exactly as given; IniFileName() is the full path formed from it.
+    const QString& FileName() const { return FFileName; }
+    void SetFileName(const QString& fileName);
+    TIniGTFence Fence() const { return FFence; }
+    void SetFence(TIniGTFence fence);
+
+    const QString& IniFileName() const { return FIniFile->FileName(); }
+
+    QString ReadRawString(const QString& section, const QString& key,
+                          const QString& defaultValue) const;
+    void WriteRawString(const QString& section, const QString& key, const QString& value);
+    bool ReadBool(const QString& section, const QString& key, bool defaultValue) const;
+    void WriteBool(const QString& section, const QString& key, bool value);
+    int32_t ReadInteger(const QString& section, const QString& key, int32_t defaultValue) const;
+    void WriteInteger(const QString& section, const QString& key, int32_t value);
+    QString ReadString(const QString& section, const QString& key,
+                       const QString& defaultValue) const;
+    void WriteString(const QString& section, const QString& key, const QString& value);
+    platform::TColor ReadColor(const QString& section, const QString& key,
+                               platform::TColor defaultValue) const;
+    void WriteColor(const QString& section, const QString& key, platform::TColor value);
+    int32_t ReadHex(const QString& section, const QString& key, int32_t defaultValue) const;
+    void WriteHex(const QString& section, const QString& key, int32_t value);
+    long double ReadFloat(const QString& section, const QString& key,
+                          long double defaultValue) const;
+    void WriteFloat(const QString& section, const QString& key, long double value);
+    platform::TDateTime ReadDateTime(const QString& section, const QString& key,
+                                     platform::TDateTime defaultValue) const;
+    void WriteDateTime(const QString& section, const QString& key, platform::TDateTime value);
+
+    // Told, in design state only, when the fence leaves fnVer11Mode; no designer exists in the
+    // program itself, so whoever edits the form listens here.
+    TWarningEvent OnDesignWarning;
+
+private:
+    QByteArray Fenced(const QByteArray& value) const;
+    QByteArray Unfenced(QByteArray text) const;
+
+    bool FFenceUnset = true;
+    std::unique_ptr<platform::TIniFile> FIniFile;
+    TIniGTDefaultDir FDefaultDir = ddApplication;
+    QString FFileName;
+    TIniGTFence FFence = fnNone;
+};

@@ -1,0 +1,475 @@
+#include "settings/IniGT.h"
+
+#include "platform/rtl/Convert.h"
+#include "platform/rtl/Paths.h"
+
+#include "QtPrinters.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace platform;
+
+namespace {
+
+const QString Warning = QStringLiteral("fnVer11Mode以外の値にすると、TIniGTのVer1.0とVer1."
+                                       "1で書き込んだﾌｧｲﾙを正しく読めない事があります。");
+
+QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// The executable "Dorrik" in a fresh folder, and a store loaded as the main form stores it.
+class IniGTFixture : public testing::Test {
+protected:
+    IniGTFixture() {
+        SetExeName(QStringLiteral("Dorrik"));
+        FIni.SetDefaultDir(ddApplication);
+        FIni.SetFence(fnVer11Mode);
+        FIni.Loaded();
+    }
+    ~IniGTFixture() override { ResetExeNameSource(); }
+
+    void SetExeName(const QString& name) {
+        const QString path = Folder() + name;
+        SetExeNameSource([path] { return path; });
+    }
+    QString Folder() const { return FDir.path() + PathDelim; }
+    QString Path() const { return Folder() + QStringLiteral("Dorrik.ini"); }
+    // The file holding one key with exactly these value bytes.
+    void Store(const QByteArray& value) {
+        WriteBytes(Path(), "[S]\n"
+                           "K=" +
+                               value + "\n");
+    }
+    QByteArray Stored() const {
+        const QByteArray bytes = ReadBytes(Path());
+        EXPECT_TRUE(bytes.startsWith("[S]\nK=") && bytes.endsWith('\n')) << bytes.toStdString();
+        return bytes.mid(6, bytes.size() - 7);
+    }
+
+    template <typename Read> void ExpectConvertError(Read read, const QString& message) {
+        try {
+            read();
+            ADD_FAILURE() << "no error for " << message.toStdString();
+        } catch (const EConvertError& error) {
+            EXPECT_EQ(error.Message(), message);
+        }
+    }
+
+    QTemporaryDir FDir;
+    TIniGT FIni{nullptr};
+};
+
+TEST_F(IniGTFixture, StoredFormGivesTheFileBesideTheExecutable) {
+    EXPECT_EQ(FIni.FileName(), "Dorrik.ini");
+    EXPECT_EQ(FIni.IniFileName(), Path());
+    EXPECT_EQ(FIni.Fence(), fnVer11Mode);
+    FIni.WriteString("System", "Option", "-OnlyDraw");
+    EXPECT_EQ(ReadBytes(Path()), "[System]\nOption=\xA2-OnlyDraw\xA3\n");
+}
+
+TEST_F(IniGTFixture, CreatedByCodeKeepsAnEmptyPathAndNoFence) {
+    TIniGT fresh(nullptr);
+    EXPECT_EQ(fresh.DefaultDir(), ddApplication);
+    EXPECT_EQ(fresh.FileName(), "");
+    EXPECT_EQ(fresh.IniFileName(), "");
+    EXPECT_EQ(fresh.Fence(), fnNone);
+    EXPECT_EQ(fresh.ReadString("S", "K", "d"), "d");
+    try {
+        fresh.WriteString("S", "K", "v");
+        ADD_FAILURE() << "wrote to an empty path";
+    } catch (const EIniFileException& error) {
+        EXPECT_EQ(error.Message(), " に書き込めません");
+    }
+}
+
+TEST_F(IniGTFixture, FailedWriteNamesTheFullPath) {
+    FIni.SetFileName(Folder() + "missing/Dorrik.ini");
+    for (const auto& write : std::initializer_list<std::function<void()>>{
+             [&] { FIni.WriteBool("S", "K", true); }, [&] { FIni.WriteHex("S", "K", 1); },
+             [&] { FIni.WriteFloat("S", "K", 1); }, [&] { FIni.WriteString("S", "K", "v"); }}) {
+        try {
+            write();
+            ADD_FAILURE() << "wrote into a missing folder";
+        } catch (const EIniFileException& error) {
+            EXPECT_EQ(error.Message(), Folder() + "missing/Dorrik.ini に書き込めません");
+        }
+    }
+}
+
+struct PathCase {
+    TIniGTDefaultDir dir;
+    const char* name;
+    enum { ExeFolder, WindowsFolder, AsGiven } base;
+};
+
+class PathForming : public IniGTFixture, public testing::WithParamInterface<PathCase> {};
+
+TEST_P(PathForming, PlacesANameWithoutAFolder) {
+    const PathCase& c = GetParam();
+    const QString name = QString::fromUtf8(c.name);
+    FIni.SetFileName(name);
+    FIni.SetDefaultDir(c.dir);
+    const QString expected = c.base == PathCase::ExeFolder       ? Folder() + name
+                             : c.base == PathCase::WindowsFolder ? WindowsDir() + "/" + name
+                                                                 : name;
+    EXPECT_EQ(FIni.IniFileName(), expected);
+    EXPECT_EQ(FIni.FileName(), name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, PathForming,
+                         testing::Values(PathCase{ddApplication, "a.ini", PathCase::ExeFolder},
+                                         PathCase{ddWindows, "a.ini", PathCase::WindowsFolder},
+                                         PathCase{ddNone, "a.ini", PathCase::AsGiven},
+                                         PathCase{ddApplication, "", PathCase::ExeFolder},
+                                         PathCase{ddApplication, "/etc/x/a.ini", PathCase::AsGiven},
+                                         PathCase{ddWindows, "/etc/x/a.ini", PathCase::AsGiven},
+                                         PathCase{ddNone, "sub/a.ini", PathCase::AsGiven},
+                                         PathCase{ddApplication, "sub/a.ini", PathCase::AsGiven}));
+
+struct DefaultNameCase {
+    const char* exe;
+    const char* ini;
+};
+
+class DefaultName : public IniGTFixture, public testing::WithParamInterface<DefaultNameCase> {};
+
+TEST_P(DefaultName, IsTheExecutableNameWithIniCapitalized) {
+    SetExeName(QString::fromUtf8(GetParam().exe));
+    TIniGT ini(nullptr);
+    ini.SetDefaultDir(ddApplication);
+    ini.Loaded();
+    EXPECT_EQ(ini.FileName(), QString::fromUtf8(GetParam().ini));
+    EXPECT_EQ(ini.IniFileName(), Folder() + QString::fromUtf8(GetParam().ini));
+}
+
+INSTANTIATE_TEST_SUITE_P(Executables, DefaultName,
+                         testing::Values(DefaultNameCase{"Dorrik", "Dorrik.ini"},
+                                         DefaultNameCase{"ALARM.EXE", "Alarm.ini"},
+                                         DefaultNameCase{"alarm.exe", "Alarm.ini"},
+                                         DefaultNameCase{"myClock.exe", "Myclock.ini"},
+                                         DefaultNameCase{"dorrik.bin.exe", "Dorrik.bin.ini"},
+                                         DefaultNameCase{"_Tool", "_tool.ini"},
+                                         DefaultNameCase{"ÄRGER", "Ärger.ini"},
+                                         DefaultNameCase{"時計.EXE", "時計.ini"}));
+
+TEST_F(IniGTFixture, LoadedKeepsAGivenName) {
+    TIniGT ini(nullptr);
+    ini.SetFileName("Other.ini");
+    ini.Loaded();
+    EXPECT_EQ(ini.IniFileName(), Folder() + "Other.ini");
+}
+
+TEST_F(IniGTFixture, DesignStateFormsNoNameAndMovesAnUnsetFence) {
+    platform::Component form(nullptr);
+    form.SetDesigning(true);
+    auto* unset = new TIniGT(&form);
+    auto* set = new TIniGT(&form);
+    set->SetFence(fnNone);
+    unset->Loaded();
+    set->Loaded();
+    EXPECT_EQ(unset->FileName(), "");
+    EXPECT_EQ(unset->Fence(), fnVer11Mode);
+    EXPECT_EQ(set->Fence(), fnNone);
+}
+
+struct FenceChange {
+    bool designing;
+    TIniGTFence from;
+    TIniGTFence to;
+    bool warns;
+};
+
+class DesignWarning : public testing::TestWithParam<FenceChange> {};
+
+TEST_P(DesignWarning, ComesOnlyWhenADesignerLeavesVer11Mode) {
+    const FenceChange& c = GetParam();
+    TIniGT ini(nullptr);
+    ini.SetFence(c.from);
+    ini.SetDesigning(c.designing);
+    std::vector<QString> warnings;
+    ini.OnDesignWarning = [&](const QString& text) { warnings.push_back(text); };
+    ini.SetFence(c.to);
+    EXPECT_EQ(ini.Fence(), c.to);
+    EXPECT_EQ(warnings, c.warns ? std::vector<QString>{Warning} : std::vector<QString>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, DesignWarning,
+                         testing::Values(FenceChange{true, fnVer11Mode, fnNone, true},
+                                         FenceChange{true, fnVer11Mode, fnDoubleQuote, true},
+                                         FenceChange{true, fnVer11Mode, fnVer11Mode, false},
+                                         FenceChange{true, fnNone, fnParenthesis, false},
+                                         FenceChange{false, fnVer11Mode, fnNone, false}));
+
+TEST(DesignWarningWithoutListener, StillChangesTheFence) {
+    TIniGT ini(nullptr);
+    ini.SetFence(fnVer11Mode);
+    ini.SetDesigning(true);
+    ini.SetFence(fnParenthesis);
+    EXPECT_EQ(ini.Fence(), fnParenthesis);
+}
+
+struct ValueTextCase {
+    const char* name;
+    std::function<void(TIniGT&)> write;
+    QByteArray text;
+};
+
+class ValueText : public IniGTFixture, public testing::WithParamInterface<ValueTextCase> {};
+
+TEST_P(ValueText, IsByteExact) {
+    GetParam().write(FIni);
+    EXPECT_EQ(Stored(), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, ValueText,
+    testing::Values(
+        ValueTextCase{"BoolTrue", [](TIniGT& i) { i.WriteBool("S", "K", true); }, "1"},
+        ValueTextCase{"BoolFalse", [](TIniGT& i) { i.WriteBool("S", "K", false); }, "0"},
+        ValueTextCase{"Negative", [](TIniGT& i) { i.WriteInteger("S", "K", -5); }, "-5"},
+        ValueTextCase{"Integer", [](TIniGT& i) { i.WriteInteger("S", "K", 120); }, "120"},
+        ValueTextCase{"HexMinusOne", [](TIniGT& i) { i.WriteHex("S", "K", -1); }, "0xFFFFFFFF"},
+        ValueTextCase{"White", [](TIniGT& i) { i.WriteColor("S", "K", clWhite); }, "0x00FFFFFF"},
+        ValueTextCase{"BtnFace", [](TIniGT& i) { i.WriteColor("S", "K", clBtnFace); },
+                      "0x8000000F"},
+        ValueTextCase{"Float", [](TIniGT& i) { i.WriteFloat("S", "K", 0.5); }, "0.5"},
+        ValueTextCase{"Midnight", [](TIniGT& i) { i.WriteDateTime("S", "K", 0); }, "0"},
+        ValueTextCase{"Noon", [](TIniGT& i) { i.WriteDateTime("S", "K", EncodeTime(12, 0, 0, 0)); },
+                      "0.5"},
+        ValueTextCase{"OneSecond",
+                      [](TIniGT& i) { i.WriteDateTime("S", "K", EncodeTime(0, 0, 1, 0)); },
+                      "1.15740740740741E-5"},
+        ValueTextCase{"Seven", [](TIniGT& i) { i.WriteDateTime("S", "K", EncodeTime(7, 0, 0, 0)); },
+                      "0.291666666666667"},
+        ValueTextCase{"Raw", [](TIniGT& i) { i.WriteRawString("S", "K", "\"x\""); }, "\"x\""},
+        ValueTextCase{"EmptyString", [](TIniGT& i) { i.WriteString("S", "K", ""); }, "\xA2\xA3"},
+        ValueTextCase{"Japanese", [](TIniGT& i) { i.WriteString("S", "K", "時刻"); },
+                      "\xA2" + QStringLiteral("時刻").toUtf8() + "\xA3"},
+        ValueTextCase{"Refenced", [](TIniGT& i) { i.WriteString("S", "K", "｢x｣"); },
+                      "\xA2" + QStringLiteral("｢x｣").toUtf8() + "\xA3"},
+        ValueTextCase{"DoubleQuote",
+                      [](TIniGT& i) {
+                          i.SetFence(fnDoubleQuote);
+                          i.WriteString("S", "K", "abc");
+                      },
+                      "\"abc\""},
+        ValueTextCase{"Parenthesis",
+                      [](TIniGT& i) {
+                          i.SetFence(fnParenthesis);
+                          i.WriteString("S", "K", "abc");
+                      },
+                      "\xA2"
+                      "abc\xA3"},
+        ValueTextCase{"NoFence",
+                      [](TIniGT& i) {
+                          i.SetFence(fnNone);
+                          i.WriteString("S", "K", "\"abc\"");
+                      },
+                      "\"abc\""}),
+    [](const testing::TestParamInfo<ValueTextCase>& param) { return param.param.name; });
+
+// How each fence reads what any fence wrote.
+struct FenceReadCase {
+    const char* name;
+    std::optional<QByteArray> stored; // nullopt: key missing
+    const char* doubleQuote;
+    const char* parenthesis;
+    const char* ver11;
+    const char* none;
+};
+
+class FencedRead : public IniGTFixture, public testing::WithParamInterface<FenceReadCase> {};
+
+TEST_P(FencedRead, TakesOffAtMostOneMatchingPair) {
+    const FenceReadCase& c = GetParam();
+    if (c.stored)
+        Store(*c.stored);
+    const std::pair<TIniGTFence, const char*> expected[] = {{fnDoubleQuote, c.doubleQuote},
+                                                            {fnParenthesis, c.parenthesis},
+                                                            {fnVer11Mode, c.ver11},
+                                                            {fnNone, c.none}};
+    for (const auto& [fence, text] : expected) {
+        FIni.SetFence(fence);
+        EXPECT_EQ(FIni.ReadString("S", "K", "D").toLocal8Bit(), QByteArray(text)) << fence;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FencedRead,
+    testing::Values(FenceReadCase{"Quoted", "\"V\"", "V", "\"V\"", "V", "\"V\""},
+                    FenceReadCase{"Bracketed", "\xA2V\xA3", "\xEF\xBF\xBDV\xEF\xBF\xBD", "V", "V",
+                                  "\xEF\xBF\xBDV\xEF\xBF\xBD"},
+                    FenceReadCase{"Plain", "V", "V", "V", "V", "V"},
+                    FenceReadCase{"Missing", std::nullopt, "D", "D", "D", "D"},
+                    FenceReadCase{"EmptyQuotes", "\"\"", "", "\"\"", "", "\"\""},
+                    FenceReadCase{"EmptyBrackets", "\xA2\xA3", "\xEF\xBF\xBD\xEF\xBF\xBD", "", "",
+                                  "\xEF\xBF\xBD\xEF\xBF\xBD"},
+                    FenceReadCase{"LoneQuote", "\"", "\"", "\"", "\"", "\""},
+                    FenceReadCase{"LoneBracket", "\xA2", "\xEF\xBF\xBD", "\xEF\xBF\xBD",
+                                  "\xEF\xBF\xBD", "\xEF\xBF\xBD"},
+                    FenceReadCase{"Mixed", "\"V\xA3", "\"V\xEF\xBF\xBD", "\"V\xEF\xBF\xBD",
+                                  "\"V\xEF\xBF\xBD", "\"V\xEF\xBF\xBD"},
+                    FenceReadCase{"Twice", "\xA2\xA2x\xA3\xA3",
+                                  "\xEF\xBF\xBD\xEF\xBF\xBDx\xEF\xBF\xBD\xEF\xBF\xBD",
+                                  "\xEF\xBF\xBDx\xEF\xBF\xBD", "\xEF\xBF\xBDx\xEF\xBF\xBD",
+                                  "\xEF\xBF\xBD\xEF\xBF\xBDx\xEF\xBF\xBD\xEF\xBF\xBD"}),
+    [](const testing::TestParamInfo<FenceReadCase>& param) { return param.param.name; });
+
+TEST_F(IniGTFixture, StringsRoundTripInEveryFence) {
+    for (TIniGTFence fence : {fnDoubleQuote, fnParenthesis, fnVer11Mode, fnNone}) {
+        FIni.SetFence(fence);
+        for (const QString& value :
+             {QString(), QStringLiteral("時刻です"), QStringLiteral("C:\\Program Files\\a.wav"),
+              QStringLiteral("｢x｣"), QStringLiteral(" spaced ")}) {
+            FIni.WriteString("S", "K", value);
+            EXPECT_EQ(FIni.ReadString("S", "K", "D"), value) << fence;
+        }
+        for (const QString& fallback : {QString(), QStringLiteral("-OnlyDraw")})
+            EXPECT_EQ(FIni.ReadString("S", "Missing", fallback), fallback) << fence;
+    }
+}
+
+struct IntReadCase {
+    const char* stored;
+    int32_t value; // with the default 99
+};
+
+class IntegerRead : public IniGTFixture, public testing::WithParamInterface<IntReadCase> {};
+
+TEST_P(IntegerRead, NeverFails) {
+    Store(GetParam().stored);
+    EXPECT_EQ(FIni.ReadInteger("S", "K", 99), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, IntegerRead,
+    testing::Values(IntReadCase{"0x10", 16}, IntReadCase{"0X1f", 31}, IntReadCase{"$10", 16},
+                    IntReadCase{"  7", 7}, IntReadCase{"12abc", 99}, IntReadCase{"7 ", 99},
+                    IntReadCase{"2147483648", 99}, IntReadCase{"-2147483648", INT32_MIN},
+                    IntReadCase{"-$10", 99}, IntReadCase{"0x", 99}, IntReadCase{"0", 0},
+                    IntReadCase{"0xFFFFFFFF", -1}, IntReadCase{"", 99}, IntReadCase{"x10", 99}));
+
+struct BoolReadCase {
+    const char* stored;
+    std::optional<bool> value; // nullopt: the default
+};
+
+class BoolRead : public IniGTFixture, public testing::WithParamInterface<BoolReadCase> {};
+
+TEST_P(BoolRead, IsAnyNonzeroNumber) {
+    Store(GetParam().stored);
+    for (bool fallback : {false, true})
+        EXPECT_EQ(FIni.ReadBool("S", "K", fallback), GetParam().value.value_or(fallback));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, BoolRead,
+                         testing::Values(BoolReadCase{"1", true}, BoolReadCase{"2", true},
+                                         BoolReadCase{"-1", true}, BoolReadCase{"0", false},
+                                         BoolReadCase{"true", std::nullopt},
+                                         BoolReadCase{"yes", std::nullopt},
+                                         BoolReadCase{"", std::nullopt}));
+
+TEST_F(IniGTFixture, BoolOfAMissingKeyIsTheDefault) {
+    EXPECT_TRUE(FIni.ReadBool("S", "K", true));
+    EXPECT_FALSE(FIni.ReadBool("S", "K", false));
+    EXPECT_EQ(FIni.ReadInteger("S", "K", -7), -7);
+}
+
+struct HexReadCase {
+    const char* stored;
+    std::optional<int32_t> value; // nullopt: the conversion error
+    const char* taken;            // the text given to StrToInt
+};
+
+class HexRead : public IniGTFixture, public testing::WithParamInterface<HexReadCase> {};
+
+TEST_P(HexRead, TakesUpToEightBytesAfterTheFirstTwo) {
+    const HexReadCase& c = GetParam();
+    Store(c.stored);
+    for (bool color : {false, true}) {
+        const auto read = [&] {
+            return color ? FIni.ReadColor("S", "K", clRed) : FIni.ReadHex("S", "K", 7);
+        };
+        if (c.value)
+            EXPECT_EQ(read(), *c.value);
+        else
+            ExpectConvertError(read, QStringLiteral("'%1' は整数ではありません").arg(c.taken));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, HexRead,
+    testing::Values(HexReadCase{"0x1", 1, ""}, HexReadCase{"0x8000000F", clBtnFace, ""},
+                    HexReadCase{"0x00ff00ff", 0x00FF00FF, ""}, HexReadCase{"255", 5, ""},
+                    HexReadCase{"0xFFFFFFFF", -1, ""}, HexReadCase{"0x00FFFFFF99", 0xFFFFFF, ""},
+                    HexReadCase{"ab12", 0x12, ""}, HexReadCase{"", std::nullopt, "$"},
+                    HexReadCase{"0x", std::nullopt, "$"}, HexReadCase{"0", std::nullopt, "$"},
+                    HexReadCase{"0xZZ", std::nullopt, "$ZZ"},
+                    HexReadCase{"0x0000000G12", std::nullopt, "$0000000G"},
+                    HexReadCase{"0x 1", std::nullopt, "$ 1"}));
+
+TEST_F(IniGTFixture, HexOfAMissingKeyIsTheDefaultExactly) {
+    for (int32_t fallback : {0, -1, INT32_MIN, INT32_MAX, clBtnFace})
+        EXPECT_EQ(FIni.ReadHex("S", "K", fallback), fallback);
+    FIni.WriteHex("S", "K", -1);
+    EXPECT_EQ(FIni.ReadHex("S", "K", 0), -1);
+}
+
+TEST_F(IniGTFixture, FloatsAndTimesRoundTripToFifteenDigits) {
+    for (int seconds : {0, 1, 8, 9, 7 * 3600, 86399}) {
+        const TDateTime time = EncodeTime(seconds / 3600, seconds / 60 % 60, seconds % 60, 0);
+        FIni.WriteDateTime("S", "K", time);
+        const TDateTime back = FIni.ReadDateTime("S", "K", -1);
+        EXPECT_EQ(FloatToStr(back), FloatToStr(time));
+        EXPECT_EQ(DecodeTime(back).Sec, DecodeTime(time).Sec);
+    }
+    FIni.WriteFloat("S", "K", -36000.25L);
+    EXPECT_EQ(FIni.ReadFloat("S", "K", 0), -36000.25L);
+    EXPECT_EQ(FIni.ReadDateTime("S", "Missing", 0.75), 0.75);
+    EXPECT_EQ(FIni.ReadFloat("S", "Missing", 1.0L / 3), StrToFloat("0.333333333333333"));
+}
+
+class FloatReadError : public IniGTFixture, public testing::WithParamInterface<const char*> {};
+
+TEST_P(FloatReadError, NamesTheStoredText) {
+    Store(GetParam());
+    const QString message = QStringLiteral("'%1' は浮動小数点数ではありません").arg(GetParam());
+    ExpectConvertError([&] { return FIni.ReadFloat("S", "K", 0); }, message);
+    ExpectConvertError([&] { return FIni.ReadDateTime("S", "K", 0); }, message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, FloatReadError, testing::Values("0,5", "", "abc", "1E"));
+
+TEST_F(IniGTFixture, FullSaveKeepsEverythingElseInTheFile) {
+    const QByteArray before = "; Dorrik\r\n"
+                              "[CONFIG]\r\n"
+                              "handcolor=0x00000000\r\n"
+                              "Unknown=keep me\r\n"
+                              "\r\n"
+                              "[Plugins]\r\n"
+                              "x=1\r\n"
+                              "[system]\r\n"
+                              "# the program to start\r\n"
+                              "OPTION=\xA2old\xA3\r\n";
+    WriteBytes(Path(), before);
+    FIni.WriteColor("Config", "HandColor", clRed);
+    FIni.WriteString("System", "Option", "-OnlyDraw");
+    FIni.WriteBool("Wave", "Chime", true);
+    EXPECT_EQ(ReadBytes(Path()),
+              QByteArray(before).replace("0x00000000", "0x000000FF").replace("old", "-OnlyDraw") +
+                  "[Wave]\r\nChime=1\r\n");
+}
+
+} // namespace
