@@ -2,9 +2,28 @@
 
 #include "platform/rtl/Exceptions.h"
 
+#include <QApplication>
 #include <QMessageBox>
 
 namespace platform {
+
+TApplication::TApplication()
+    : FHandle(AllocateHWnd([this](TMessage& message) {
+          message.Result = DefWindowProcA(FHandle, message.Msg, message.WParam, message.LParam);
+      })) {
+    FIcon.OnChange = [](TIcon* icon) {
+        if (qGuiApp)
+            QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon->Image())));
+    };
+}
+
+TApplication::~TApplication() {
+    DeallocateHWnd(FHandle);
+}
+
+void TApplication::ProcessMessages() {
+    QCoreApplication::processEvents();
+}
 
 void TApplication::HandleException(const std::exception& error) {
     const auto* ours = dynamic_cast<const Exception*>(&error);

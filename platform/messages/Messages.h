@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace platform {
+
+// A window is a handle and a procedure that answers the messages sent or posted to it. All of
+// it lives on the main thread; 0 is never a window.
+using HWND = std::uint32_t;
+using UINT = std::uint32_t;
+using WPARAM = std::uint32_t;
+using LPARAM = std::int32_t;
+using LRESULT = std::int32_t;
+
+struct TMessage {
+    UINT Msg = 0;
+    WPARAM WParam = 0;
+    LPARAM LParam = 0;
+    LRESULT Result = 0;
+};
+
+// A component's message method: it reads the message and leaves its answer in Result.
+using TWndMethod = std::function<void(TMessage&)>;
+using TWndProc = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)>;
+
+inline constexpr UINT WM_QUERYENDSESSION = 0x0011;
+inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
+inline constexpr UINT WM_LBUTTONUP = 0x0202;
+inline constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
+inline constexpr UINT WM_RBUTTONDOWN = 0x0204;
+inline constexpr UINT WM_RBUTTONUP = 0x0205;
+inline constexpr UINT WM_MBUTTONDOWN = 0x0207;
+inline constexpr UINT WM_MBUTTONUP = 0x0208;
+inline constexpr UINT WM_USER = 0x0400;
+inline constexpr UINT WM_APP = 0x8000;
+
+enum class TMouseButton { mbLeft = 0, mbRight = 1, mbMiddle = 2 };
+
+// A hidden window whose messages go to method; it lives until DeallocateHWnd.
+HWND AllocateHWnd(TWndMethod method);
+void DeallocateHWnd(HWND window);
+
+// What a window does with a message it does not handle itself.
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Runs the window's procedure now and returns its answer; 0 when there is no such window.
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Queues the message on the event loop and returns at once. False when there is no such window
+// or no event loop; a message whose window is gone by delivery time is dropped.
+bool PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+} // namespace platform

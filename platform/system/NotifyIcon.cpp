@@ -1,0 +1,38 @@
+#include "platform/system/NotifyIcon.h"
+
+#include <atomic>
+
+namespace platform {
+
+namespace {
+
+std::atomic<NotifyArea*> currentArea = nullptr;
+
+} // namespace
+
+bool NotifyIconSet::Take(DWORD message, const NOTIFYICONDATA& data) {
+    const std::pair key{data.hWnd, data.uID};
+    const std::lock_guard lock(FLock);
+    const bool known = FIcons.contains(key);
+    switch (message) {
+    case NIM_ADD:
+        return !known && FIcons.insert(key).second;
+    case NIM_MODIFY:
+        return known;
+    case NIM_DELETE:
+        return known && FIcons.erase(key) == 1;
+    default:
+        return false;
+    }
+}
+
+void SetNotifyArea(NotifyArea* area) {
+    currentArea = area;
+}
+
+bool Shell_NotifyIconA(DWORD message, const NOTIFYICONDATA* data) {
+    NotifyArea* area = currentArea;
+    return area && data && area->Notify(message, *data);
+}
+
+} // namespace platform

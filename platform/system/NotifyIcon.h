@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/graphics/Icon.h"
+#include "platform/messages/Messages.h"
+
+#include <cstdint>
+#include <mutex>
+#include <set>
+#include <utility>
+
+namespace platform {
+
+using DWORD = std::uint32_t;
+
+inline constexpr DWORD NIM_ADD = 0;
+inline constexpr DWORD NIM_MODIFY = 1;
+inline constexpr DWORD NIM_DELETE = 2;
+
+inline constexpr UINT NIF_MESSAGE = 1;
+inline constexpr UINT NIF_ICON = 2;
+inline constexpr UINT NIF_TIP = 4;
+
+// One icon of the notification area as the shell sees it: the window and id it belongs to,
+// which fields count, the message its mouse actions arrive as, its icon and its tip (UTF-8,
+// zero-terminated).
+struct NOTIFYICONDATA {
+    DWORD cbSize = 0;
+    HWND hWnd = 0;
+    UINT uID = 0;
+    UINT uFlags = 0;
+    UINT uCallbackMessage = 0;
+    HICON hIcon = 0;
+    char szTip[64] = {};
+};
+static_assert(sizeof(NOTIFYICONDATA) == 88);
+
+// A notification area. Requests may come from any thread.
+class NotifyArea {
+public:
+    virtual ~NotifyArea() = default;
+    virtual bool Notify(DWORD message, const NOTIFYICONDATA& data) = 0;
+};
+
+// Which icons the shell holds, and whether it takes a request: an add for an icon it has, or a
+// modify or delete of one it lacks, is refused.
+class NotifyIconSet {
+public:
+    // Answers the request and, when taken, records its effect.
+    bool Take(DWORD message, const NOTIFYICONDATA& data);
+
+private:
+    std::mutex FLock;
+    std::set<std::pair<HWND, UINT>> FIcons;
+};
+
+// The area that Shell_NotifyIconA talks to; the program's entry point or a test chooses it.
+// Without one every request is refused.
+void SetNotifyArea(NotifyArea* area);
+
+// The notification area request: add, modify or delete the icon the record names. Answers
+// whether the shell took it.
+bool Shell_NotifyIconA(DWORD message, const NOTIFYICONDATA* data);
+
+} // namespace platform

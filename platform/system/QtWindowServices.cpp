@@ -1,0 +1,64 @@
+#include "platform/system/QtWindowServices.h"
+
+#include "platform/application/Application.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QWidget>
+
+namespace platform {
+
+namespace {
+
+// Marks the windows taken off the taskbar here, so only those are put back.
+constexpr const char* OffTaskbar = "dorrikOffTaskbar";
+
+} // namespace
+
+bool QtWindowServices::ShowWindow(HWND window, int command) {
+    if (window != Application().Handle())
+        return false;
+    const bool wasShown = FTaskbarEntry;
+    FTaskbarEntry = command != SW_HIDE;
+    for (QWidget* topLevel : QApplication::topLevelWidgets())
+        ApplyTaskbarEntry(*topLevel);
+    return wasShown;
+}
+
+void QtWindowServices::ApplyTaskbarEntry(QWidget& window) const {
+    const bool marked = window.property(OffTaskbar).toBool();
+    const Qt::WindowType type = window.windowType();
+    if (FTaskbarEntry ? !marked : type != Qt::Window)
+        return;
+    const bool visible = window.isVisible();
+    window.setWindowFlags((window.windowFlags() & ~Qt::WindowType_Mask) |
+                          (FTaskbarEntry ? Qt::Window : Qt::Tool));
+    window.setProperty(OffTaskbar, !FTaskbarEntry);
+    // Changing the flags hides a window.
+    if (visible)
+        window.show();
+}
+
+bool QtWindowServices::SetForegroundWindow(HWND window) {
+    if (window != Application().Handle())
+        return false;
+    QWidget* target = QApplication::activeWindow();
+    for (QWidget* topLevel : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = topLevel->windowType();
+        if (!target && topLevel->isVisible() && (type == Qt::Window || type == Qt::Tool))
+            target = topLevel;
+    }
+    if (!target)
+        return false;
+    target->raise();
+    target->activateWindow();
+    return true;
+}
+
+bool QtWindowServices::GetCursorPos(TPoint& point) {
+    const QPoint position = QCursor::pos();
+    point = TPoint{position.x(), position.y()};
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/system/WindowServices.h"
+
+class QWidget;
+
+namespace platform {
+
+// The program's windows on a Qt desktop. The application's window stands for the program's
+// taskbar entry: hiding it takes the program's windows off the taskbar (they become tool
+// windows), showing it puts them back. Other windows are hidden utility windows with nothing to
+// show.
+class QtWindowServices : public WindowServices {
+public:
+    bool ShowWindow(HWND window, int command) override;
+    // For the application's window: raises and activates the program's window in use, if any.
+    bool SetForegroundWindow(HWND window) override;
+    bool GetCursorPos(TPoint& point) override;
+
+private:
+    void ApplyTaskbarEntry(QWidget& window) const;
+
+    bool FTaskbarEntry = true;
+};
+
+} // namespace platform
