@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/system/NotifyIcon.h"
+#include "platform/system/WindowServices.h"
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// Stands in for the notification area and the window services while it lives. It answers as
+// the shell does and records every call, from any thread, in one ordered log.
+class RecordingDesktop : public platform::NotifyArea, public platform::WindowServices {
+public:
+    struct NotifyCall {
+        platform::DWORD Message;
+        platform::NOTIFYICONDATA Data;
+        bool Answer;
+        std::chrono::steady_clock::time_point At;
+    };
+
+    RecordingDesktop();
+    ~RecordingDesktop() override;
+    RecordingDesktop(const RecordingDesktop&) = delete;
+    RecordingDesktop& operator=(const RecordingDesktop&) = delete;
+
+    bool Notify(platform::DWORD message, const platform::NOTIFYICONDATA& data) override;
+    bool ShowWindow(platform::HWND window, int command) override;
+    bool SetForegroundWindow(platform::HWND window) override;
+    bool GetCursorPos(platform::TPoint& point) override;
+
+    // Where the mouse is said to be.
+    void SetCursor(platform::TPoint point);
+    // Adds a test's own event to the log, to check its place among the calls.
+    void Note(const std::string& event);
+
+    std::vector<NotifyCall> NotifyCalls() const;
+    // Every call as text, e.g. "NIM_ADD(ok)", "ShowWindow(7,0)", "SetForegroundWindow(7)".
+    std::vector<std::string> Log() const;
+    // The log without GetCursorPos, which a window procedure calls for every message.
+    std::vector<std::string> Actions() const;
+    void Clear();
+
+private:
+    mutable std::mutex FLock;
+    platform::NotifyIconSet FIcons;
+    std::vector<NotifyCall> FNotifyCalls;
+    std::vector<std::string> FLog;
+    platform::TPoint FCursor;
+};
