@@ -1,0 +1,133 @@
+#include "controls/ELIEDIT.h"
+
+#include "platform/rtl/Exceptions.h"
+#include "resources/Resources.h"
+
+#include <QBitmap>
+#include <QEnterEvent>
+#include <QFocusEvent>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QToolButton>
+
+namespace {
+
+constexpr int ButtonWidth = 15;
+constexpr int SeparatorWidth = 1;
+// The text cursor shows left of the button, the separator and one column more.
+constexpr int ControlCursorColumns = ButtonWidth + SeparatorWidth + 1;
+
+// The button's glyph; its bottom-left pixel names the colour through which the face shows.
+QPixmap LoadGlyph(const QString& name) {
+    const QImage bitmap = BitmapResource(name);
+    if (bitmap.isNull())
+        throw platform::Exception(QStringLiteral("Resource %1 not found").arg(name));
+    QPixmap glyph = QPixmap::fromImage(bitmap);
+    glyph.setMask(
+        glyph.createMaskFromColor(bitmap.pixelColor(0, bitmap.height() - 1), Qt::MaskInColor));
+    return glyph;
+}
+
+// Focus that arrives from the keyboard or from code, not from a click or a returning window.
+bool IsEntry(Qt::FocusReason reason) {
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+           reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason;
+}
+
+} // namespace
+
+TCustomEllipsisEdit::TCustomEllipsisEdit(platform::Component* owner, QWidget* parent)
+    : QLineEdit(parent), platform::Component(owner), FSeparatorShape(new QWidget(this)),
+      FEllipsisButton(new QToolButton(this)) {
+    resize(150, 20);
+    setTextMargins(0, 0, ButtonWidth, 0);
+    setMouseTracking(true);
+
+    FEllipsisButton->setObjectName(QStringLiteral("EllipsisButton"));
+    FEllipsisButton->setFocusPolicy(Qt::NoFocus);
+    FEllipsisButton->setCursor(Qt::ArrowCursor);
+    const QPixmap glyph = LoadGlyph(QStringLiteral("ELIPSIS"));
+    FEllipsisButton->setIcon(glyph);
+    FEllipsisButton->setIconSize(glyph.size());
+    connect(FEllipsisButton, &QToolButton::clicked, this, [this] { ButtonClick(); });
+
+    FSeparatorShape->setObjectName(QStringLiteral("SeparatorShape"));
+    FSeparatorShape->setCursor(Qt::ArrowCursor);
+    FSeparatorShape->setBackgroundRole(QPalette::Button);
+    FSeparatorShape->setAutoFillBackground(true);
+
+    AlignChildren();
+}
+
+TCustomEllipsisEdit::~TCustomEllipsisEdit() {
+    // The children go while the edit is still whole, so none of them reaches a half-gone edit.
+    delete FEllipsisButton;
+    delete FSeparatorShape;
+}
+
+QRect TCustomEllipsisEdit::ClientRect() const {
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    return style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+}
+
+QString TCustomEllipsisEdit::EllipsisHint() const {
+    return FEllipsisButton->toolTip();
+}
+
+void TCustomEllipsisEdit::SetEllipsisHint(const QString& value) {
+    FEllipsisButton->setToolTip(value);
+}
+
+void TCustomEllipsisEdit::AlignChildren() {
+    const QRect client = ClientRect();
+    const int buttonLeft = client.right() + 1 - ButtonWidth;
+    FEllipsisButton->setGeometry(buttonLeft, client.top(), ButtonWidth, client.height());
+    FSeparatorShape->setGeometry(buttonLeft - SeparatorWidth, client.top(), SeparatorWidth,
+                                 client.height());
+}
+
+void TCustomEllipsisEdit::UpdateCursor(QPoint position) {
+    if (Designing())
+        return;
+    const QRect client = ClientRect();
+    const bool overText = position.x() - client.left() < client.width() - ControlCursorColumns;
+    setCursor(overText ? Qt::IBeamCursor : Qt::ArrowCursor);
+}
+
+void TCustomEllipsisEdit::ButtonClick() {
+    if (OnEllipsisClick)
+        OnEllipsisClick(this);
+}
+
+void TCustomEllipsisEdit::resizeEvent(QResizeEvent* event) {
+    QLineEdit::resizeEvent(event);
+    AlignChildren();
+}
+
+void TCustomEllipsisEdit::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::EnabledChange)
+        FEllipsisButton->setEnabled(isEnabled());
+    QLineEdit::changeEvent(event);
+}
+
+void TCustomEllipsisEdit::focusInEvent(QFocusEvent* event) {
+    // The base selects on some entries by itself; whether to select is decided here alone.
+    QFocusEvent withoutSelection(event->type(),
+                                 IsEntry(event->reason()) ? Qt::OtherFocusReason : event->reason());
+    QLineEdit::focusInEvent(&withoutSelection);
+    if (FAutoSelect && IsEntry(event->reason()))
+        selectAll();
+}
+
+void TCustomEllipsisEdit::enterEvent(QEnterEvent* event) {
+    QLineEdit::enterEvent(event);
+    UpdateCursor(event->position().toPoint());
+}
+
+void TCustomEllipsisEdit::mouseMoveEvent(QMouseEvent* event) {
+    QLineEdit::mouseMoveEvent(event);
+    UpdateCursor(event->position().toPoint());
+}
