@@ -1,0 +1,123 @@
+#include "platform/application/Timer.h"
+#include "platform/application/Application.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace platform;
+
+namespace {
+
+struct DelayCase {
+    qint64 msInSecond;
+    int delay;
+};
+
+class AlignedDelay : public testing::TestWithParam<DelayCase> {};
+
+TEST_P(AlignedDelay, AimsJustPastTheNextSecond) {
+    const qint64 base = 1'765'000'000'000;
+    EXPECT_EQ(TTimer::DelayToNextSecond(base + GetParam().msInSecond), GetParam().delay);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, AlignedDelay,
+                         testing::Values(DelayCase{0, 2}, DelayCase{1, 1}, DelayCase{2, 1000},
+                                         DelayCase{3, 999}, DelayCase{500, 502},
+                                         DelayCase{999, 3}));
+
+void RunEventsFor(qint64 ms) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+// Seconds of ticks to watch; the soak run sets a long time and loads the other core.
+int WatchSeconds() {
+    const QByteArray value = qgetenv("DORRIK_TIMER_WATCH_SECONDS");
+    return value.isEmpty() ? 4 : value.toInt();
+}
+
+TEST(TimerOnTheEventLoop, FiresJustAfterEverySecondAndSkipsNone) {
+    std::atomic<bool> stop = false;
+    std::thread load;
+    if (qEnvironmentVariableIsSet("DORRIK_TIMER_LOAD"))
+        load = std::thread([&] {
+            volatile unsigned long spin = 0;
+            while (!stop)
+                spin = spin + 1;
+        });
+    std::vector<qint64> ticks;
+    TTimer timer(nullptr);
+    timer.SetOnTimer([&](TTimer*) { ticks.push_back(QDateTime::currentMSecsSinceEpoch()); });
+    RunEventsFor(WatchSeconds() * 1000 + 500);
+    timer.SetEnabled(false);
+    stop = true;
+    if (load.joinable())
+        load.join();
+
+    ASSERT_GE(ticks.size(), static_cast<size_t>(WatchSeconds()));
+    for (size_t i = 0; i < ticks.size(); ++i) {
+        const qint64 late = ticks[i] % 1000;
+        EXPECT_GE(late, TTimer::AlignSlackMs) << "tick " << i;
+        EXPECT_LE(late, 30) << "tick " << i;
+        if (i > 0) {
+            EXPECT_EQ(ticks[i] / 1000 - ticks[i - 1] / 1000, 1) << "tick " << i;
+        }
+    }
+}
+
+TEST(TimerOnTheEventLoop, StoppedOrHandlerlessTimerDoesNotFire) {
+    int fired = 0;
+    TTimer timer(nullptr);
+    timer.SetOnTimer([&](TTimer*) { ++fired; });
+    timer.SetEnabled(false);
+    TTimer silent(nullptr);
+    RunEventsFor(1200);
+    EXPECT_EQ(fired, 0);
+}
+
+TEST(TimerOnTheEventLoop, OtherIntervalsRunFreely) {
+    int fired = 0;
+    TTimer timer(nullptr);
+    timer.SetInterval(100);
+    timer.SetOnTimer([&](TTimer*) { ++fired; });
+    RunEventsFor(550);
+    EXPECT_GE(fired, 4);
+    EXPECT_LE(fired, 6);
+}
+
+TEST(TimerOnTheEventLoop, HandlerErrorsAreReportedAndTicksGoOn) {
+    QStringList reports;
+    Application().SetTitle(QStringLiteral("Dorrik"));
+    Application().SetErrorReporter(
+        [&](const QString& title, const QString& text) { reports << title + ": " + text; });
+    TTimer timer(nullptr);
+    timer.SetInterval(100);
+    timer.SetOnTimer([](TTimer*) { throw EConvertError(QStringLiteral("失敗")); });
+    RunEventsFor(350);
+    Application().SetErrorReporter(nullptr);
+    ASSERT_GE(reports.size(), 2);
+    EXPECT_EQ(reports[0], QStringLiteral("Dorrik: 失敗"));
+}
+
+TEST(TimerWithoutEventLoop, RaisesOutOfResources) {
+    QString message;
+    std::thread worker([&] {
+        TTimer timer(nullptr);
+        try {
+            timer.SetOnTimer([](TTimer*) {});
+        } catch (const EOutOfResources& error) {
+            message = error.Message();
+        }
+    });
+    worker.join();
+    EXPECT_EQ(message, QStringLiteral("ﾀｲﾏｰを取得できません"));
+}
+
+} // namespace
