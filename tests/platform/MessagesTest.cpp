@@ -1,0 +1,94 @@
+#include "platform/messages/Messages.h"
+
+#include <QCoreApplication>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <vector>
+
+using namespace platform;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace {
+
+// A hidden window that keeps every message it gets and answers with a result of its choice.
+class Collector {
+public:
+    Collector()
+        : Handle(AllocateHWnd([this](TMessage& message) {
+              Received.push_back(message);
+              message.Result = Answer;
+          })) {}
+    ~Collector() { DeallocateHWnd(Handle); }
+    Collector(const Collector&) = delete;
+    Collector& operator=(const Collector&) = delete;
+
+    std::vector<UINT> Messages() const {
+        std::vector<UINT> messages;
+        for (const TMessage& message : Received)
+            messages.push_back(message.Msg);
+        return messages;
+    }
+
+    LRESULT Answer = 0;
+    std::vector<TMessage> Received;
+    const HWND Handle;
+};
+
+TEST(Messages, SendRunsTheWindowMethodAndReturnsItsResult) {
+    Collector window;
+    window.Answer = -7;
+    EXPECT_EQ(SendMessageA(window.Handle, WM_USER + 1, 3, -4), -7);
+    ASSERT_EQ(window.Received.size(), 1u);
+    EXPECT_EQ(window.Received[0].Msg, WM_USER + 1);
+    EXPECT_EQ(window.Received[0].WParam, 3u);
+    EXPECT_EQ(window.Received[0].LParam, -4);
+    EXPECT_EQ(window.Received[0].Result, 0) << "a message starts with no result";
+}
+
+TEST(Messages, PostedMessagesWaitForTheEventLoopAndKeepTheirOrder) {
+    Collector window;
+    EXPECT_TRUE(PostMessageA(window.Handle, WM_USER, 0, 0));
+    EXPECT_TRUE(PostMessageA(window.Handle, WM_APP, 0, 0));
+    EXPECT_THAT(window.Received, IsEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_THAT(window.Messages(), ElementsAre(WM_USER, WM_APP));
+}
+
+TEST(Messages, AMessageForAWindowThatIsGoneIsDropped) {
+    std::vector<UINT> received;
+    const HWND window = AllocateHWnd([&](TMessage& message) { received.push_back(message.Msg); });
+    EXPECT_TRUE(PostMessageA(window, WM_USER, 0, 0));
+    DeallocateHWnd(window);
+    QCoreApplication::processEvents();
+    EXPECT_THAT(received, IsEmpty());
+    EXPECT_FALSE(PostMessageA(window, WM_USER, 0, 0));
+    EXPECT_EQ(SendMessageA(window, WM_QUERYENDSESSION, 0, 0), 0);
+}
+
+TEST(Messages, HandlesAreNeverZeroOrReused) {
+    const HWND first = AllocateHWnd([](TMessage&) {});
+    DeallocateHWnd(first);
+    Collector second;
+    EXPECT_NE(first, 0u);
+    EXPECT_NE(second.Handle, first);
+    EXPECT_FALSE(PostMessageA(first, WM_USER, 0, 0));
+}
+
+TEST(Messages, AWindowMayReleaseItselfWhileHandlingAMessage) {
+    HWND window = 0;
+    window = AllocateHWnd([&](TMessage& message) {
+        DeallocateHWnd(window);
+        message.Result = 5;
+    });
+    EXPECT_EQ(SendMessageA(window, WM_USER, 0, 0), 5);
+    EXPECT_FALSE(PostMessageA(window, WM_USER, 0, 0));
+}
+
+TEST(Messages, DefaultHandlingAgreesToEndTheSessionAndIgnoresTheRest) {
+    EXPECT_EQ(DefWindowProcA(1, WM_QUERYENDSESSION, 0, 0), 1);
+    for (const UINT message : {WM_USER, WM_APP + 100, WM_LBUTTONDOWN})
+        EXPECT_EQ(DefWindowProcA(1, message, 1, 1), 0) << message;
+}
+
+} // namespace

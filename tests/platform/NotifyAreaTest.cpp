@@ -1,0 +1,159 @@
+#include "platform/system/NotifyIcon.h"
+#include "platform/system/QtNotifyArea.h"
+
+#include "QtPrinters.h"
+
+#include <QCoreApplication>
+#include <cstring>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace platform;
+using testing::ElementsAre;
+
+namespace {
+
+NOTIFYICONDATA Record(HWND window, UINT id, const char* tip = "", HICON icon = 0) {
+    NOTIFYICONDATA data;
+    data.cbSize = sizeof data;
+    data.hWnd = window;
+    data.uID = id;
+    data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    data.uCallbackMessage = WM_APP + 100;
+    data.hIcon = icon;
+    std::strncpy(data.szTip, tip, sizeof data.szTip - 1);
+    return data;
+}
+
+struct Request {
+    DWORD message;
+    UINT id;
+    bool taken;
+};
+
+struct ShellCase {
+    const char* name;
+    std::vector<Request> requests;
+};
+
+class ShellAnswers : public testing::TestWithParam<ShellCase> {};
+
+TEST_P(ShellAnswers, AnswerAsTheShellDoes) {
+    NotifyIconSet icons;
+    for (const Request& request : GetParam().requests)
+        EXPECT_EQ(icons.Take(request.message, Record(5, request.id)), request.taken)
+            << "message " << request.message << " id " << request.id;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, ShellAnswers,
+    testing::Values(ShellCase{"SecondAddRefused", {{NIM_ADD, 1, true}, {NIM_ADD, 1, false}}},
+                    ShellCase{"OtherIdIsAnotherIcon", {{NIM_ADD, 1, true}, {NIM_ADD, 2, true}}},
+                    ShellCase{"ModifyOfMissingRefused",
+                              {{NIM_MODIFY, 1, false}, {NIM_DELETE, 1, false}}},
+                    ShellCase{"DeleteThenAddAgain",
+                              {{NIM_ADD, 1, true},
+                               {NIM_MODIFY, 1, true},
+                               {NIM_DELETE, 1, true},
+                               {NIM_MODIFY, 1, false},
+                               {NIM_ADD, 1, true}}},
+                    ShellCase{"UnknownRequestRefused", {{NIM_ADD, 1, true}, {7, 1, false}}}),
+    [](const testing::TestParamInfo<ShellCase>& shell) { return std::string(shell.param.name); });
+
+TEST(NotifyArea, WithoutAnAreaEveryRequestIsRefused) {
+    SetNotifyArea(nullptr);
+    const NOTIFYICONDATA data = Record(5, 1);
+    EXPECT_FALSE(Shell_NotifyIconA(NIM_ADD, &data));
+}
+
+// The Qt area installed, and a hidden window that receives the icon's mouse messages.
+class QtNotifyAreaTest : public testing::Test {
+protected:
+    QtNotifyAreaTest() { SetNotifyArea(&Area); }
+    ~QtNotifyAreaTest() override {
+        SetNotifyArea(nullptr);
+        DeallocateHWnd(Window);
+    }
+
+    bool Send(DWORD message, const NOTIFYICONDATA& data) {
+        const bool taken = Shell_NotifyIconA(message, &data);
+        QCoreApplication::processEvents();
+        return taken;
+    }
+
+    QtNotifyArea Area;
+    std::vector<TMessage> Received;
+    const HWND Window = AllocateHWnd([this](TMessage& message) { Received.push_back(message); });
+};
+
+TEST_F(QtNotifyAreaTest, ShowsChangesAndRemovesTheIcon) {
+    TIcon picture;
+    picture.SetImage(QImage(16, 16, QImage::Format_ARGB32));
+    ASSERT_TRUE(Send(NIM_ADD, Record(Window, 1, "2026/12/15", picture.Handle())));
+    QSystemTrayIcon* icon = Area.Find(Window, 1);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->toolTip(), QStringLiteral("2026/12/15"));
+    EXPECT_FALSE(icon->icon().isNull());
+    EXPECT_TRUE(icon->isVisible());
+    EXPECT_FALSE(Send(NIM_ADD, Record(Window, 1)));
+
+    ASSERT_TRUE(Send(NIM_MODIFY, Record(Window, 1, "時刻です")));
+    EXPECT_EQ(icon->toolTip(), QStringLiteral("時刻です"));
+    EXPECT_TRUE(icon->icon().isNull());
+
+    ASSERT_TRUE(Send(NIM_DELETE, Record(Window, 1)));
+    EXPECT_EQ(Area.Find(Window, 1), nullptr);
+    EXPECT_FALSE(Send(NIM_MODIFY, Record(Window, 1)));
+}
+
+TEST_F(QtNotifyAreaTest, MouseActionsArePostedAsTheCallbackMessageInMouseOrder) {
+    ASSERT_TRUE(Send(NIM_ADD, Record(Window, 3)));
+    QSystemTrayIcon* icon = Area.Find(Window, 3);
+    ASSERT_NE(icon, nullptr);
+    emit icon->activated(QSystemTrayIcon::Trigger);
+    emit icon->activated(QSystemTrayIcon::DoubleClick);
+    emit icon->activated(QSystemTrayIcon::Context);
+    EXPECT_TRUE(Received.empty()) << "posted, not sent";
+    QCoreApplication::processEvents();
+
+    std::vector<LPARAM> mouse;
+    for (const TMessage& message : Received) {
+        EXPECT_EQ(message.Msg, WM_APP + 100);
+        EXPECT_EQ(message.WParam, 3u);
+        mouse.push_back(message.LParam);
+    }
+    EXPECT_THAT(mouse, ElementsAre(WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP,
+                                   WM_RBUTTONDOWN, WM_RBUTTONUP));
+}
+
+TEST_F(QtNotifyAreaTest, EachActivationMapsToAButtonGoingDownThenUp) {
+    using Reason = QSystemTrayIcon::ActivationReason;
+    const std::pair<Reason, std::vector<UINT>> cases[] = {
+        {QSystemTrayIcon::Trigger, {WM_LBUTTONDOWN, WM_LBUTTONUP}},
+        {QSystemTrayIcon::Context, {WM_RBUTTONDOWN, WM_RBUTTONUP}},
+        {QSystemTrayIcon::MiddleClick, {WM_MBUTTONDOWN, WM_MBUTTONUP}},
+        {QSystemTrayIcon::DoubleClick, {WM_LBUTTONDBLCLK, WM_LBUTTONUP}},
+        {QSystemTrayIcon::Unknown, {}}};
+    for (const auto& [reason, messages] : cases)
+        EXPECT_EQ(QtNotifyArea::MouseMessagesFor(reason), messages) << reason;
+}
+
+TEST_F(QtNotifyAreaTest, RequestsFromAnotherThreadAreCarriedOutOnTheMainThreadInOrder) {
+    bool added = false;
+    bool modified = false;
+    std::thread([&] {
+        const NOTIFYICONDATA first = Record(Window, 1, "first");
+        added = Shell_NotifyIconA(NIM_ADD, &first);
+        const NOTIFYICONDATA second = Record(Window, 1, "second");
+        modified = Shell_NotifyIconA(NIM_MODIFY, &second);
+    }).join();
+    EXPECT_TRUE(added);
+    EXPECT_TRUE(modified);
+    EXPECT_EQ(Area.Find(Window, 1), nullptr) << "nothing happens until the main thread runs";
+    QCoreApplication::processEvents();
+    ASSERT_NE(Area.Find(Window, 1), nullptr);
+    EXPECT_EQ(Area.Find(Window, 1)->toolTip(), QStringLiteral("second"));
+}
+
+} // namespace

@@ -1,0 +1,78 @@
+#include "platform/application/Application.h"
+#include "platform/system/QtWindowServices.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+class QtWindowServicesTest : public testing::Test {
+protected:
+    QtWindowServicesTest() { SetWindowServices(&Services); }
+    ~QtWindowServicesTest() override {
+        ShowWindow(Application().Handle(), SW_SHOW);
+        SetWindowServices(nullptr);
+    }
+
+    QtWindowServices Services;
+};
+
+TEST_F(QtWindowServicesTest, HidingTheApplicationWindowTakesTheProgramOffTheTaskbar) {
+    QWidget form;
+    form.show();
+    QWidget dialog(nullptr, Qt::Dialog);
+
+    EXPECT_TRUE(ShowWindow(Application().Handle(), SW_HIDE));
+    EXPECT_EQ(form.windowType(), Qt::Tool);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(dialog.windowType(), Qt::Dialog);
+
+    EXPECT_FALSE(ShowWindow(Application().Handle(), SW_SHOW));
+    EXPECT_EQ(form.windowType(), Qt::Window);
+    EXPECT_TRUE(form.isVisible());
+}
+
+TEST_F(QtWindowServicesTest, ShowingPutsBackOnlyTheWindowsItTookOff) {
+    QWidget tool(nullptr, Qt::Tool);
+    ShowWindow(Application().Handle(), SW_HIDE);
+    ShowWindow(Application().Handle(), SW_SHOW);
+    EXPECT_EQ(tool.windowType(), Qt::Tool);
+}
+
+TEST_F(QtWindowServicesTest, OtherWindowsHaveNothingToShow) {
+    QWidget form;
+    const HWND hidden = AllocateHWnd([](TMessage&) {});
+    EXPECT_FALSE(ShowWindow(hidden, SW_HIDE));
+    EXPECT_FALSE(SetForegroundWindow(hidden));
+    EXPECT_EQ(form.windowType(), Qt::Window);
+    DeallocateHWnd(hidden);
+}
+
+TEST_F(QtWindowServicesTest, ForegroundNeedsAWindowToBringForward) {
+    EXPECT_FALSE(SetForegroundWindow(Application().Handle()));
+    QWidget form;
+    form.show();
+    EXPECT_TRUE(SetForegroundWindow(Application().Handle()));
+}
+
+TEST(WindowServices, WithoutServicesCallsFailAndTheCursorIsAtTheOrigin) {
+    SetWindowServices(nullptr);
+    TPoint point{3, 4};
+    EXPECT_FALSE(GetCursorPos(point));
+    EXPECT_EQ(point, (TPoint{0, 0}));
+    EXPECT_FALSE(ShowWindow(Application().Handle(), SW_HIDE));
+}
+
+TEST(ApplicationIcon, BecomesTheIconOfTheProgramsWindows) {
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    Application().Icon().SetImage(image);
+    EXPECT_FALSE(QGuiApplication::windowIcon().isNull());
+    Application().Icon().SetImage(QImage());
+    EXPECT_TRUE(QGuiApplication::windowIcon().isNull());
+}
+
+} // namespace
