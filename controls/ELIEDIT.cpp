@@ -39,12 +39,13 @@ bool IsEntry(Qt::FocusReason reason) {
 } // namespace
 
 TCustomEllipsisEdit::TCustomEllipsisEdit(platform::Component* owner, QWidget* parent)
-    : QLineEdit(parent), platform::Component(owner), FSeparatorShape(new QWidget(this)),
-      FEllipsisButton(new QToolButton(this)) {
+    : QLineEdit(parent), platform::Component(owner) {
     resize(150, 20);
     setTextMargins(0, 0, ButtonWidth, 0);
     setMouseTracking(true);
 
+    // Children are freed in creation order: the button first, then the separator.
+    FEllipsisButton = new QToolButton(this);
     FEllipsisButton->setObjectName(QStringLiteral("EllipsisButton"));
     FEllipsisButton->setFocusPolicy(Qt::NoFocus);
     FEllipsisButton->setCursor(Qt::ArrowCursor);
@@ -53,18 +54,13 @@ TCustomEllipsisEdit::TCustomEllipsisEdit(platform::Component* owner, QWidget* pa
     FEllipsisButton->setIconSize(glyph.size());
     connect(FEllipsisButton, &QToolButton::clicked, this, [this] { ButtonClick(); });
 
+    FSeparatorShape = new QWidget(this);
     FSeparatorShape->setObjectName(QStringLiteral("SeparatorShape"));
     FSeparatorShape->setCursor(Qt::ArrowCursor);
     FSeparatorShape->setBackgroundRole(QPalette::Button);
     FSeparatorShape->setAutoFillBackground(true);
 
     AlignChildren();
-}
-
-TCustomEllipsisEdit::~TCustomEllipsisEdit() {
-    // The children go while the edit is still whole, so none of them reaches a half-gone edit.
-    delete FEllipsisButton;
-    delete FSeparatorShape;
 }
 
 QRect TCustomEllipsisEdit::ClientRect() const {

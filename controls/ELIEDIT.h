@@ -16,7 +16,6 @@ public:
     using TNotifyEvent = std::function<void(platform::Component* Sender)>;
 
     explicit TCustomEllipsisEdit(platform::Component* owner, QWidget* parent = nullptr);
-    ~TCustomEllipsisEdit() override;
 
     // The area inside the frame; the button and its separator stand at its right end.
     QRect ClientRect() const;
@@ -41,8 +40,8 @@ private:
     void UpdateCursor(QPoint position);
     void ButtonClick();
 
-    QWidget* FSeparatorShape;
-    QToolButton* FEllipsisButton;
+    QWidget* FSeparatorShape = nullptr;
+    QToolButton* FEllipsisButton = nullptr;
     bool FAutoSelect = true;
 };
 

@@ -35,6 +35,12 @@ protected:
         const QRect client = Edit->ClientRect();
         return {client.left() + x, client.center().y()};
     }
+    void MoveMouseTo(int clientX) const {
+        const QPoint at = AtClientX(clientX);
+        QMouseEvent move(QEvent::MouseMove, at, Edit->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(Edit, &move);
+    }
 
     QWidget Window;
     QLineEdit* Before = new QLineEdit(&Window);
@@ -95,6 +101,17 @@ TEST(EllipsisEditCreate, OwnerFreesTheEdit) {
     auto* edit = new TEllipsisEdit(owner);
     ASSERT_EQ(owner->Components(), std::vector<platform::Component*>{edit});
     delete owner; // the edit and its children go with it; the sanitizer build checks the frees
+}
+
+TEST(EllipsisEditCreate, DestructionFreesButtonThenSeparator) {
+    auto* edit = new TEllipsisEdit(nullptr);
+    std::vector<QString> freed;
+    for (QWidget* child : edit->findChildren<QWidget*>())
+        QObject::connect(child, &QObject::destroyed,
+                         [&freed, name = child->objectName()] { freed.push_back(name); });
+    delete edit;
+    EXPECT_EQ(freed, (std::vector<QString>{QStringLiteral("EllipsisButton"),
+                                           QStringLiteral("SeparatorShape")}));
 }
 
 TEST_F(EllipsisEditTest, ClickFiresEventWithEditAsSender) {
@@ -162,10 +179,7 @@ class EllipsisEditCursor : public EllipsisEditTest,
                            public testing::WithParamInterface<CursorCase> {};
 
 TEST_P(EllipsisEditCursor, TextCursorOnlyLeftOfButtonArea) {
-    const int x = Edit->ClientRect().width() - GetParam().FromRight;
-    QMouseEvent move(QEvent::MouseMove, AtClientX(x), Edit->mapToGlobal(AtClientX(x)), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(Edit, &move);
+    MoveMouseTo(Edit->ClientRect().width() - GetParam().FromRight);
     EXPECT_EQ(Edit->cursor().shape(), GetParam().Shape);
 }
 
@@ -174,6 +188,12 @@ INSTANTIATE_TEST_SUITE_P(Columns, EllipsisEditCursor,
                                          CursorCase{18, Qt::IBeamCursor},
                                          CursorCase{17, Qt::ArrowCursor},
                                          CursorCase{16, Qt::ArrowCursor}));
+
+TEST_F(EllipsisEditTest, DesignStateKeepsTheTextCursor) {
+    Edit->SetDesigning(true);
+    MoveMouseTo(Edit->ClientRect().width() - 16);
+    EXPECT_EQ(Edit->cursor().shape(), Qt::IBeamCursor);
+}
 
 TEST_F(EllipsisEditTest, ButtonAndSeparatorShowTheControlsCursor) {
     EXPECT_EQ(Button()->cursor().shape(), Qt::ArrowCursor);
