@@ -2,6 +2,8 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 
+#include "ExpectError.h"
+#include "LocaleScope.h"
 #include "QtPrinters.h"
 
 #include <cfloat>
@@ -14,11 +16,6 @@
 using namespace platform;
 
 namespace {
-
-struct LocaleScope {
-    explicit LocaleScope(const char* name) { UseLocale(QLocale(QString::fromLatin1(name))); }
-    ~LocaleScope() { UseLocale(QLocale::c()); }
-};
 
 struct IntCase {
     const char* text;
@@ -34,12 +31,8 @@ TEST_P(StrToIntTest, AcceptsOnlyTheWholeNumber) {
     if (c.value) {
         EXPECT_EQ(StrToInt(text), *c.value);
     } else {
-        try {
-            StrToInt(text);
-            ADD_FAILURE() << "accepted " << c.text;
-        } catch (const EConvertError& error) {
-            EXPECT_EQ(error.Message(), QStringLiteral("'%1' は整数ではありません").arg(text));
-        }
+        ExpectError<EConvertError>([&] { StrToInt(text); },
+                                   QStringLiteral("'%1' は整数ではありません").arg(text));
     }
 }
 
@@ -130,12 +123,8 @@ TEST_P(StrToFloatTest, FollowsTheGrammar) {
         EXPECT_EQ(StrToFloat(text), *c.value);
         return;
     }
-    try {
-        StrToFloat(text);
-        ADD_FAILURE() << "accepted " << c.text;
-    } catch (const EConvertError& error) {
-        EXPECT_EQ(error.Message(), QStringLiteral("'%1' は浮動小数点数ではありません").arg(text));
-    }
+    ExpectError<EConvertError>([&] { StrToFloat(text); },
+                               QStringLiteral("'%1' は浮動小数点数ではありません").arg(text));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,5 +1,7 @@
 #include "platform/profile/IniFile.h"
 
+#include "ExpectError.h"
+#include "FileBytes.h"
 #include "QtPrinters.h"
 
 #include <QDir>
@@ -14,17 +16,6 @@ using namespace platform;
 
 namespace {
 
-QByteArray ReadBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 // One INI file in a fresh folder per test.
 class ProfileFile : public testing::Test {
 protected:
@@ -33,12 +24,8 @@ protected:
 
     void ExpectWriteRefused(TIniFile& ini, const QByteArray& section, const QByteArray& key,
                             const QByteArray& value) {
-        try {
-            ini.WriteString(section, key, value);
-            ADD_FAILURE() << "wrote " << key.toStdString();
-        } catch (const EIniFileException& error) {
-            EXPECT_EQ(error.Message(), ini.FileName() + QStringLiteral(" に書き込めません"));
-        }
+        ExpectError<EIniFileException>([&] { ini.WriteString(section, key, value); },
+                                       ini.FileName() + QStringLiteral(" に書き込めません"));
     }
 
     QTemporaryDir FDir;
@@ -67,7 +54,7 @@ struct ReadCase {
 class ProfileRead : public ProfileFile, public testing::WithParamInterface<ReadCase> {};
 
 TEST_P(ProfileRead, FindsTheFirstKeyOfTheFirstSection) {
-    WriteBytes(Path(), HandWritten);
+    WriteFileBytes(Path(), HandWritten);
     const ReadCase& c = GetParam();
     EXPECT_EQ(Ini().ReadString(c.section, c.key, "<default>"), QByteArray(c.expected));
 }
@@ -103,10 +90,10 @@ class ProfileWrite : public ProfileFile, public testing::WithParamInterface<Writ
 
 TEST_P(ProfileWrite, ChangesOnlyThatValue) {
     const WriteCase& c = GetParam();
-    WriteBytes(Path(), c.before);
+    WriteFileBytes(Path(), c.before);
     TIniFile ini = Ini();
     ini.WriteString(c.section, c.key, "NEW");
-    EXPECT_EQ(ReadBytes(Path()), c.after);
+    EXPECT_EQ(ReadFileBytes(Path()), c.after);
     EXPECT_EQ(ini.ReadString(c.section, c.key, ""), "NEW");
 }
 
@@ -134,7 +121,7 @@ TEST_F(ProfileFile, ReadsBackExactlyWhatWasWritten) {
         ini.WriteString("System", "Option", value);
         EXPECT_EQ(ini.ReadString("System", "Option", "<default>"), value);
     }
-    EXPECT_EQ(ReadBytes(Path()), "[System]\nOption=; not a comment\n");
+    EXPECT_EQ(ReadFileBytes(Path()), "[System]\nOption=; not a comment\n");
 }
 
 TEST_F(ProfileFile, ReadsAtMost1023BytesAndNeverHalfACharacter) {
@@ -148,7 +135,7 @@ TEST_F(ProfileFile, ReadsAtMost1023BytesAndNeverHalfACharacter) {
 }
 
 TEST_F(ProfileFile, RefusesWhatCannotStandInOneLine) {
-    WriteBytes(Path(), "[A]\nk=1\n");
+    WriteFileBytes(Path(), "[A]\nk=1\n");
     TIniFile ini = Ini();
     ExpectWriteRefused(ini, "A", "k", "two\nlines");
     ExpectWriteRefused(ini, "A", "k", "cr\r");
@@ -159,7 +146,7 @@ TEST_F(ProfileFile, RefusesWhatCannotStandInOneLine) {
     ExpectWriteRefused(ini, "A", "  ", "1");
     ExpectWriteRefused(ini, "A]", "k", "1");
     ExpectWriteRefused(ini, "", "k", "1");
-    EXPECT_EQ(ReadBytes(Path()), "[A]\nk=1\n");
+    EXPECT_EQ(ReadFileBytes(Path()), "[A]\nk=1\n");
 }
 
 TEST_F(ProfileFile, FailedWriteReportsTheFullPath) {
@@ -194,35 +181,35 @@ private:
 };
 
 TEST_F(ProfileFile, FullDiskKeepsTheOldFile) {
-    WriteBytes(Path(), "[A]\nk=old\n");
+    WriteFileBytes(Path(), "[A]\nk=old\n");
     TIniFile ini = Ini();
     {
         FileSizeLimit full(16);
         ExpectWriteRefused(ini, "A", "k", QByteArray(100, 'n'));
     }
-    EXPECT_EQ(ReadBytes(Path()), "[A]\nk=old\n");
+    EXPECT_EQ(ReadFileBytes(Path()), "[A]\nk=old\n");
     EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Dorrik.ini")});
 }
 
 TEST_F(ProfileFile, LinkedFileIsWrittenThroughTheLink) {
     const QString real = FDir.filePath(QStringLiteral("real.ini"));
-    WriteBytes(real, "[A]\nk=old\n");
+    WriteFileBytes(real, "[A]\nk=old\n");
     ASSERT_TRUE(QFile::link(real, Path()));
     TIniFile ini = Ini();
     ini.WriteString("A", "k", "new");
     EXPECT_TRUE(QFileInfo(Path()).isSymLink());
-    EXPECT_EQ(ReadBytes(real), "[A]\nk=new\n");
+    EXPECT_EQ(ReadFileBytes(real), "[A]\nk=new\n");
 }
 
 TEST_F(ProfileFile, WriteReplacesTheFileAsAWhole) {
-    WriteBytes(Path(), "[A]\nk=old\n");
+    WriteFileBytes(Path(), "[A]\nk=old\n");
     QFile held(Path());
     ASSERT_TRUE(held.open(QIODevice::ReadOnly));
     TIniFile ini = Ini();
     ini.WriteString("A", "k", "new");
     // A reader that opened the file before the write still sees the whole old file.
     EXPECT_EQ(held.readAll(), "[A]\nk=old\n");
-    EXPECT_EQ(ReadBytes(Path()), "[A]\nk=new\n");
+    EXPECT_EQ(ReadFileBytes(Path()), "[A]\nk=new\n");
     EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Dorrik.ini")});
 }
 

@@ -3,6 +3,8 @@
 #include "platform/rtl/Convert.h"
 #include "platform/rtl/Paths.h"
 
+#include "ExpectError.h"
+#include "FileBytes.h"
 #include "QtPrinters.h"
 
 #include <QFile>
@@ -17,17 +19,6 @@ namespace {
 
 const QString Warning = QStringLiteral("fnVer11Mode以外の値にすると、TIniGTのVer1.0とVer1."
                                        "1で書き込んだﾌｧｲﾙを正しく読めない事があります。");
-
-QByteArray ReadBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // The executable "Dorrik" in a fresh folder, and a store loaded as the main form stores it.
 class IniGTFixture : public testing::Test {
@@ -48,23 +39,14 @@ protected:
     QString Path() const { return Folder() + QStringLiteral("Dorrik.ini"); }
     // The file holding one key with exactly these value bytes.
     void Store(const QByteArray& value) {
-        WriteBytes(Path(), "[S]\n"
-                           "K=" +
-                               value + "\n");
+        WriteFileBytes(Path(), "[S]\n"
+                               "K=" +
+                                   value + "\n");
     }
     QByteArray Stored() const {
-        const QByteArray bytes = ReadBytes(Path());
+        const QByteArray bytes = ReadFileBytes(Path());
         EXPECT_TRUE(bytes.startsWith("[S]\nK=") && bytes.endsWith('\n')) << bytes.toStdString();
         return bytes.mid(6, bytes.size() - 7);
-    }
-
-    template <typename Read> void ExpectConvertError(Read read, const QString& message) {
-        try {
-            read();
-            ADD_FAILURE() << "no error for " << message.toStdString();
-        } catch (const EConvertError& error) {
-            EXPECT_EQ(error.Message(), message);
-        }
     }
 
     QTemporaryDir FDir;
@@ -76,7 +58,7 @@ TEST_F(IniGTFixture, StoredFormGivesTheFileBesideTheExecutable) {
     EXPECT_EQ(FIni.IniFileName(), Path());
     EXPECT_EQ(FIni.Fence(), fnVer11Mode);
     FIni.WriteString("System", "Option", "-OnlyDraw");
-    EXPECT_EQ(ReadBytes(Path()), "[System]\nOption=\xA2-OnlyDraw\xA3\n");
+    EXPECT_EQ(ReadFileBytes(Path()), "[System]\nOption=\xA2-OnlyDraw\xA3\n");
 }
 
 TEST_F(IniGTFixture, CreatedByCodeKeepsAnEmptyPathAndNoFence) {
@@ -86,12 +68,8 @@ TEST_F(IniGTFixture, CreatedByCodeKeepsAnEmptyPathAndNoFence) {
     EXPECT_EQ(fresh.IniFileName(), "");
     EXPECT_EQ(fresh.Fence(), fnNone);
     EXPECT_EQ(fresh.ReadString("S", "K", "d"), "d");
-    try {
-        fresh.WriteString("S", "K", "v");
-        ADD_FAILURE() << "wrote to an empty path";
-    } catch (const EIniFileException& error) {
-        EXPECT_EQ(error.Message(), " に書き込めません");
-    }
+    ExpectError<EIniFileException>([&] { fresh.WriteString("S", "K", "v"); },
+                                   QStringLiteral(" に書き込めません"));
 }
 
 TEST_F(IniGTFixture, FailedWriteNamesTheFullPath) {
@@ -99,12 +77,7 @@ TEST_F(IniGTFixture, FailedWriteNamesTheFullPath) {
     for (const auto& write : std::initializer_list<std::function<void()>>{
              [&] { FIni.WriteBool("S", "K", true); }, [&] { FIni.WriteHex("S", "K", 1); },
              [&] { FIni.WriteFloat("S", "K", 1); }, [&] { FIni.WriteString("S", "K", "v"); }}) {
-        try {
-            write();
-            ADD_FAILURE() << "wrote into a missing folder";
-        } catch (const EIniFileException& error) {
-            EXPECT_EQ(error.Message(), Folder() + "missing/Dorrik.ini に書き込めません");
-        }
+        ExpectError<EIniFileException>(write, Folder() + "missing/Dorrik.ini に書き込めません");
     }
 }
 
@@ -405,7 +378,8 @@ TEST_P(HexRead, TakesUpToEightBytesAfterTheFirstTwo) {
         if (c.value)
             EXPECT_EQ(read(), *c.value);
         else
-            ExpectConvertError(read, QStringLiteral("'%1' は整数ではありません").arg(c.taken));
+            ExpectError<EConvertError>(read,
+                                       QStringLiteral("'%1' は整数ではありません").arg(c.taken));
     }
 }
 
@@ -446,8 +420,8 @@ class FloatReadError : public IniGTFixture, public testing::WithParamInterface<c
 TEST_P(FloatReadError, NamesTheStoredText) {
     Store(GetParam());
     const QString message = QStringLiteral("'%1' は浮動小数点数ではありません").arg(GetParam());
-    ExpectConvertError([&] { return FIni.ReadFloat("S", "K", 0); }, message);
-    ExpectConvertError([&] { return FIni.ReadDateTime("S", "K", 0); }, message);
+    ExpectError<EConvertError>([&] { return FIni.ReadFloat("S", "K", 0); }, message);
+    ExpectError<EConvertError>([&] { return FIni.ReadDateTime("S", "K", 0); }, message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, FloatReadError, testing::Values("0,5", "", "abc", "1E"));
@@ -463,11 +437,11 @@ TEST_F(IniGTFixture, FullSaveKeepsEverythingElseInTheFile) {
                               "[system]\r\n"
                               "# the program to start\r\n"
                               "OPTION=\xA2old\xA3\r\n";
-    WriteBytes(Path(), before);
+    WriteFileBytes(Path(), before);
     FIni.WriteColor("Config", "HandColor", clRed);
     FIni.WriteString("System", "Option", "-OnlyDraw");
     FIni.WriteBool("Wave", "Chime", true);
-    EXPECT_EQ(ReadBytes(Path()),
+    EXPECT_EQ(ReadFileBytes(Path()),
               QByteArray(before).replace("0x00000000", "0x000000FF").replace("old", "-OnlyDraw") +
                   "[Wave]\r\nChime=1\r\n");
 }
