@@ -58,10 +58,10 @@ TEST_F(DesktopLaunch, StartsAProgramWithItsArgumentsInItsFolder) {
     QElapsedTimer timer;
     timer.start();
     Launch("Open", FProbe.Program(), "-OnlyDraw \"two words\"", FProbe.Folder());
-    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_LT(timer.elapsed(), 1500); // the program runs on for two seconds
     EXPECT_EQ(FProbe.Report(),
               (QStringList{QDir(FProbe.Folder()).path(), "-OnlyDraw", "two words"}));
-    // Started detached: nothing is left for this process to reap.
+    // Started detached: the running program is no child of ours, so none can become a zombie.
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
 }

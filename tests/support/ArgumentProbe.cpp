@@ -6,12 +6,14 @@
 
 namespace {
 
-// The report is written beside and renamed, so a reader never sees half of it.
+// The report is written beside and renamed, so a reader never sees half of it. The program then
+// lingers a while, so that a caller that waited for it would be seen to wait.
 const char* const Script = "#!/bin/sh\n"
                            "dir=$(dirname \"$0\")\n"
                            "{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } "
                            "> \"$dir/report.tmp\"\n"
-                           "mv \"$dir/report.tmp\" \"$dir/report.txt\"\n";
+                           "mv \"$dir/report.tmp\" \"$dir/report.txt\"\n"
+                           "sleep 2\n";
 
 } // namespace
 

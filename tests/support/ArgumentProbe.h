@@ -6,7 +6,8 @@
 #include <optional>
 
 // A small real program in a fresh folder: when started it writes its working folder and then its
-// arguments, one a line, to a report file beside it. Tests start it and read what arrived.
+// arguments, one a line, to a report file beside it, then lingers for two seconds. Tests start it
+// and read what arrived.
 class ArgumentProbe {
 public:
     ArgumentProbe();
