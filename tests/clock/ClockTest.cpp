@@ -3,6 +3,7 @@
 #include "platform/rtl/Exceptions.h"
 
 #include "FakeClock.h"
+#include "LocaleScope.h"
 #include "QtPrinters.h"
 
 #include <QCoreApplication>
@@ -33,13 +34,11 @@ struct Tick {
 
 class ClockTest : public testing::Test {
 protected:
-    ClockTest() { UseLocale(QLocale(QStringLiteral("ja_JP"))); }
-    ~ClockTest() override { UseLocale(QLocale::c()); }
-
     void SetNow(int h, int m, int s) {
         Fake.Set(QDateTime(QDate(2026, 12, 15), QTime(h, m, s, 400)));
     }
 
+    LocaleScope Japanese{"ja_JP"};
     FakeClock Fake{QDateTime(QDate(2026, 12, 15), QTime(1, 50, 36, 400))};
     QWidget Form;
     CountingClock* Clock = new CountingClock(nullptr, &Form);

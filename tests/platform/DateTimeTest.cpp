@@ -2,6 +2,7 @@
 #include "platform/rtl/Exceptions.h"
 
 #include "FakeClock.h"
+#include "LocaleScope.h"
 #include "QtPrinters.h"
 
 #include <cmath>
@@ -10,11 +11,6 @@
 using namespace platform;
 
 namespace {
-
-struct LocaleScope {
-    explicit LocaleScope(const char* name) { UseLocale(QLocale(QString::fromLatin1(name))); }
-    ~LocaleScope() { UseLocale(QLocale::c()); }
-};
 
 struct DecodeCase {
     double value;
