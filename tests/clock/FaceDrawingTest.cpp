@@ -22,6 +22,15 @@ protected:
         Face.SetHeight(32);
     }
     QRgb Pixel(int x, int y) const { return Face.Image().pixel(x, y); }
+    // A green back picture with one blue pixel to find it by.
+    void SetMarkedBack(int width, int height, QPoint mark) {
+        QImage pattern(width, height, QImage::Format_RGB32);
+        pattern.fill(Green);
+        pattern.setPixel(mark, Blue);
+        TBitmap back;
+        back.LoadFromImage(pattern);
+        Clock.SetBack(back);
+    }
 
     QWidget Form;
     TClock Clock{nullptr, &Form};
@@ -29,6 +38,8 @@ protected:
     const QRgb Background = ToQColor(clBtnFace).rgb();
     const QRgb White = qRgb(255, 255, 255);
     const QRgb Red = qRgb(255, 0, 0);
+    const QRgb Green = qRgb(0, 128, 0);
+    const QRgb Blue = qRgb(0, 0, 255);
 };
 
 TEST_F(IconFace, OnlyTheHandsShowOnTheButtonFace) {
@@ -96,32 +107,22 @@ TEST_F(IconFace, PictureWithAZeroSideIsNotTiledForever) {
 }
 
 TEST_F(IconFace, BackPictureTilesFromTheCorner) {
-    QImage pattern(5, 3, QImage::Format_RGB32);
-    pattern.fill(qRgb(0, 128, 0));
-    pattern.setPixel(0, 0, qRgb(0, 0, 255));
-    TBitmap back;
-    back.LoadFromImage(pattern);
-    Clock.SetBack(back);
+    SetMarkedBack(5, 3, {0, 0});
     Clock.SetShowSecondArm(false);
     Clock.DrawClock(Face);
     // Every tile's first pixel is blue; the last row and column are cut off by the face.
     for (const auto& [x, y] : {std::pair{0, 0}, {5, 0}, {30, 0}, {0, 3}, {30, 30}})
-        EXPECT_EQ(Pixel(x, y), qRgb(0, 0, 255)) << x << "," << y;
-    EXPECT_EQ(Pixel(31, 31), qRgb(0, 128, 0));
+        EXPECT_EQ(Pixel(x, y), Blue) << x << "," << y;
+    EXPECT_EQ(Pixel(31, 31), Green);
 }
 
 TEST_F(IconFace, BackPictureCentredAndClipped) {
-    QImage pattern(40, 40, QImage::Format_RGB32);
-    pattern.fill(qRgb(0, 128, 0));
-    pattern.setPixel(4, 4, qRgb(0, 0, 255));
-    TBitmap back;
-    back.LoadFromImage(pattern);
-    Clock.SetBack(back);
+    SetMarkedBack(40, 40, {4, 4});
     Clock.SetBackArrange(cbaCenter);
     Clock.DrawClock(Face);
     // Offset (32 - 40) div 2 = -4: the picture's (4, 4) lands on the face's (0, 0).
-    EXPECT_EQ(Pixel(0, 0), qRgb(0, 0, 255));
-    EXPECT_EQ(Pixel(31, 0), qRgb(0, 128, 0));
+    EXPECT_EQ(Pixel(0, 0), Blue);
+    EXPECT_EQ(Pixel(31, 0), Green);
 }
 
 // Numbers land inside their text rectangles: drawing them changes only pixels there.
