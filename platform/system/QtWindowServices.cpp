@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QWidget>
+#include <algorithm>
 
 namespace platform {
 
@@ -43,10 +44,13 @@ bool QtWindowServices::SetForegroundWindow(HWND window) {
     if (window != Application().Handle())
         return false;
     QWidget* target = QApplication::activeWindow();
-    for (QWidget* topLevel : QApplication::topLevelWidgets()) {
-        const Qt::WindowType type = topLevel->windowType();
-        if (!target && topLevel->isVisible() && (type == Qt::Window || type == Qt::Tool))
-            target = topLevel;
+    if (!target) {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        const auto shown = std::find_if(windows.begin(), windows.end(), [](QWidget* candidate) {
+            const Qt::WindowType type = candidate->windowType();
+            return candidate->isVisible() && (type == Qt::Window || type == Qt::Tool);
+        });
+        target = shown == windows.end() ? nullptr : *shown;
     }
     if (!target)
         return false;
