@@ -3,7 +3,6 @@
 #include "platform/application/Application.h"
 #include "platform/system/WindowServices.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstring>
 
