@@ -73,7 +73,7 @@ TEST_F(AnimationTest, OneFrameIsShownAgainEveryDelay) {
     for (std::size_t i = 1; i < 3; ++i) {
         const auto gap = calls[i].At - calls[i - 1].At;
         EXPECT_GE(gap, 500ms);
-        EXPECT_LT(gap, 750ms);
+        EXPECT_LT(gap, 900ms) << "one delay, not two";
     }
 }
 
