@@ -1,0 +1,476 @@
+#include "app/DorrikSrc.h"
+
+#include "app/ExtUnits.h"
+#include "platform/application/Application.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/rtl/Convert.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Paths.h"
+#include "platform/system/DesktopShell.h"
+#include "platform/system/MessageBox.h"
+#include "platform/system/Sound.h"
+#include "resources/Resources.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+
+using namespace platform;
+
+namespace {
+
+constexpr int SecondsPerDay = 24 * 60 * 60;
+
+const QString Config = QStringLiteral("Config");
+const QString Wave = QStringLiteral("Wave");
+const QString System = QStringLiteral("System");
+
+// A malformed value is reported as the settings store words it and the key's default is used, so
+// one bad key loses none of the others.
+template <class Read> auto ReadOrDefault(Read read, decltype(read()) fallback) {
+    try {
+        return read();
+    } catch (const EConvertError& error) {
+        Application().HandleException(error);
+        return fallback;
+    }
+}
+
+} // namespace
+
+bool IsExplorerShell(const QString& shell) {
+    const QString upper = AnsiUpperCase(shell);
+    const qsizetype delimiter = std::max(upper.lastIndexOf(u'\\'), upper.lastIndexOf(u':'));
+    return upper.mid(delimiter + 1) == QStringLiteral("EXPLORER.EXE");
+}
+
+int SecondOfDay(TDateTime time) {
+    const TimeParts parts = DecodeTime(time);
+    return (parts.Hour * 60 + parts.Min) * 60 + parts.Sec;
+}
+
+bool FixedTimeDue(int alarm, int current, std::optional<int> previous) {
+    if (previous == current)
+        return false; // that second has had its check
+    if (alarm == current)
+        return true;
+    if (!previous)
+        return false;
+    // Seconds forward from the previous check, across midnight too.
+    const auto since = [&](int second) {
+        return (second - *previous + SecondsPerDay) % SecondsPerDay;
+    };
+    const int step = since(current);
+    return step <= MaxLateSeconds && since(alarm) > 0 && since(alarm) <= step;
+}
+
+TDorrikForm::TDorrikForm() : QWidget(nullptr), Component(nullptr) {
+    CreateComponents();
+    ApplyStoredProperties();
+    FinishLoading();
+    try {
+        FormCreate(this);
+    } catch (const std::exception& error) {
+        Application().HandleException(error);
+    }
+}
+
+TDorrikForm::~TDorrikForm() {
+    // The components go while the form is whole; their handlers reach into it.
+    while (!Components().empty())
+        delete Components().back();
+}
+
+template <class T> T* TDorrikForm::Create(const char* name) {
+    T* component = new T(this);
+    component->SetName(QString::fromLatin1(name));
+    return component;
+}
+
+void TDorrikForm::CreateComponents() {
+    TaskBar = Create<TTaskBar>("TaskBar");
+    RMenu = Create<TPopupMenu>("RMenu");
+    IniGT = Create<TIniGT>("IniGT");
+    OpenDlg = Create<TOpenDialog>("OpenDlg");
+    ExitSel = Create<TMenuItem>("ExitSel");
+    TimeSel = Create<TMenuItem>("TimeSel");
+    ConfigSel = Create<TMenuItem>("ConfigSel");
+    HideSArmSel = Create<TMenuItem>("HideSArmSel");
+    AlermMenuSel = Create<TMenuItem>("AlermMenuSel");
+    Sep1 = Create<TMenuItem>("Sep1");
+    Sep2 = Create<TMenuItem>("Sep2");
+    Sep3 = Create<TMenuItem>("Sep3");
+    TimerSel = Create<TMenuItem>("TimerSel");
+    AlermSel = Create<TMenuItem>("AlermSel");
+    Time2Sel = Create<TMenuItem>("Time2Sel");
+    ExecOpenDlg = Create<TOpenDialog>("ExecOpenDlg");
+    ArmColorDlg = Create<TColorDialog>("ArmColorDlg");
+    Time1Sel = Create<TMenuItem>("Time1Sel");
+    ExternalSel = Create<TMenuItem>("ExternalSel");
+    RunExecSel = Create<TMenuItem>("RunExecSel");
+    InitResources();
+    const LoadingFormScope loading(this);
+    setupUi(this);
+}
+
+void TDorrikForm::ApplyStoredProperties() {
+    SetLoading(true);
+    ApplyLayoutProperties();
+
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    setFixedSize(size());
+    move(398, 560);
+    setProperty("Color", clBtnFace);
+    FCaption = windowTitle();
+    FIcon.SetImage(windowIcon().pixmap(16, 16).toImage());
+
+    Clock->SetMargin(0);
+    Clock->SetNumbering(false);
+    Clock->SetInnerNumber(false);
+    Clock->SetArmColor(clWhite);
+    Clock->SetDotColor(clBtnFace);
+    Clock->SetLongArmWidth(1);
+    Clock->SetShortArmWidth(3);
+    Clock->SetBackArrange(cbaCenter);
+
+    AlermEdit->SetAutoAdvance(true);
+    AlermEdit->SetAutoUpDate(true);
+
+    const QImage play = BitmapResource(QStringLiteral("PLAY"));
+    for (TBitBtn* button : {PlayBtn1, PlayBtn2, PlayBtn3, PlayBtn4})
+        button->SetGlyph(play);
+
+    TaskBar->SetEnableTaskBar(false);
+    TaskBar->SetEnableTaskTray(true);
+    TaskBar->SetPopupMenuRight(RMenu);
+    IniGT->SetDefaultDir(ddApplication);
+    IniGT->SetFence(fnVer11Mode);
+    OpenDlg->SetFilter(QStringLiteral("ｳｪｰﾌﾞﾌｧｲﾙ(*.wav)|*.wav|全てのﾌｧｲﾙ(*.*)|*.*"));
+    OpenDlg->SetTitle(QStringLiteral("ｳｪｰﾌﾞﾌｧｲﾙを選択してください"));
+    ExecOpenDlg->SetFilter(
+        QStringLiteral("実行ﾌｧｲﾙ(*.exe;*.com;*.bat)|*.exe;*.com;*.bat|全てのﾌｧｲﾙ(*.*)|*.*"));
+    ExecOpenDlg->SetTitle(QStringLiteral("実行ﾌｧｲﾙを選択してください"));
+    ArmColorDlg->SetCtl3D(true);
+    ArmColorDlg->SetColor(clWhite);
+    BuildMenu();
+    BindHandlers();
+}
+
+void TDorrikForm::ApplyLayoutProperties() {
+    // The layout names its controls and keeps their tags and colours as extra properties.
+    for (Component* component : Components()) {
+        auto* control = dynamic_cast<QWidget*>(component);
+        if (!control)
+            continue;
+        component->SetName(control->objectName());
+        if (const QVariant tag = control->property("Tag"); tag.isValid())
+            component->SetTag(tag.toInt());
+        if (const QVariant color = control->property("Color"); color.isValid())
+            SetControlColor(*control, static_cast<TColor>(color.toInt()));
+    }
+}
+
+void TDorrikForm::BuildMenu() {
+    const std::pair<TMenuItem*, const char*> captions[] = {
+        {ConfigSel, "設定画面(&F)"},
+        {Sep3, "-"},
+        {HideSArmSel, "秒針は表示しない(&S)"},
+        {AlermMenuSel, "ｱﾗｰﾑ(&A)"},
+        {Time1Sel, "１時間おき(&1)"},
+        {Time2Sel, "12時間おき(&2)"},
+        {AlermSel, "定時(&L)  :"},
+        {TimerSel, "ﾀｲﾏｰ(&T) :"},
+        {ExternalSel, "拡張(&E)"},
+        {RunExecSel, "日付変更時ﾌﾟﾛｸﾞﾗﾑを実行(&R)"},
+        {Sep2, "-"},
+        {TimeSel, "時刻の設定(&T)"},
+        {Sep1, "-"},
+        {ExitSel, "終了(&X)"}};
+    for (const auto& [item, caption] : captions)
+        item->SetCaption(QString::fromUtf8(caption));
+    Time2Sel->SetTag(1);
+    AlermSel->SetTag(2);
+    TimerSel->SetTag(3);
+    TimeSel->SetDefault(true);
+    for (TMenuItem* item : {Time1Sel, Time2Sel, AlermSel, TimerSel})
+        AlermMenuSel->Add(item);
+    ExternalSel->Add(RunExecSel);
+    for (TMenuItem* item :
+         {ConfigSel, Sep3, HideSArmSel, AlermMenuSel, ExternalSel, Sep2, TimeSel, Sep1, ExitSel})
+        RMenu->Menu().addAction(&item->Action());
+    // The settings window's context menu is the same menu.
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QPoint global = mapToGlobal(at);
+        RMenu->Popup(global.x(), global.y());
+    });
+}
+
+void TDorrikForm::BindHandlers() {
+    Clock->SetOnClockTime([this](Component* sender, uint16_t hour, uint16_t min, uint16_t sec) {
+        ClockClockTime(sender, hour, min, sec);
+    });
+    CloseBtn->OnClick = [this](Component* sender) { CloseBtnClick(sender); };
+    ExitSel->OnClick = [this](Component* sender) { ExitSelClick(sender); };
+    for (TBitBtn* button : {PlayBtn1, PlayBtn2, PlayBtn3, PlayBtn4})
+        button->OnClick = [this](Component* sender) { WavePlayBtnClick(sender); };
+    TimerChk->OnClick = [this](Component* sender) { TimerChkClick(sender); };
+    Time1Chk->OnClick = [this](Component* sender) { Time1ChkClick(sender); };
+    Time2Chk->OnClick = [this](Component* sender) { Time2ChkClick(sender); };
+    AlermChk->OnClick = [this](Component* sender) { AlermChkClick(sender); };
+}
+
+void TDorrikForm::FinishLoading() {
+    const std::vector<Component*> components = Components();
+    for (Component* component : components)
+        component->Loaded();
+    Loaded();
+}
+
+void TDorrikForm::ShowAtStart() {
+    if (!ShowMainForm)
+        return;
+    if (windowState() & Qt::WindowMinimized)
+        showMinimized();
+    else
+        show();
+}
+
+void TDorrikForm::FormCreate(Component*) {
+    TaskBar->SetIcon(&Icon());
+    AboutImage->SetPictureIcon(Application().Icon());
+    DetectShell();
+    ReadSettings();
+    Clock->SetArmColor(ArmSample->BrushColor());
+    Clock->SetShowSecondArm(!HideSArmSel->Checked());
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    if (screen.width() < Left())
+        SetLeft(0);
+    if (screen.height() < Top())
+        SetTop(0);
+    AlermEdit->DisplayTime();
+    if (FileExists(ExecEdit->text()))
+        ExecuteProgram(ExecEdit->text(), ExecOptEdit->text());
+    TimerSel->SetCaption(TimerCaption(NormalizeIntText(TimerEdit->text())));
+    AlermSel->SetCaption(AlermCaption());
+    TimerStart = 0;
+    Clock->SetTag(HourOfTime(Clock->Time()));
+    ShowMainForm = !IsExplorer;
+    if (!IsExplorer) {
+        setWindowFlag(Qt::WindowMinimizeButtonHint, true);
+        setWindowState(windowState() | Qt::WindowMinimized);
+    }
+}
+
+void TDorrikForm::DetectShell() {
+    IsExplorer = IsExplorerShell(DesktopShellName());
+}
+
+void TDorrikForm::ReadSettings() {
+    ArmSample->SetBrushColor(ReadOrDefault(
+        [this] { return IniGT->ReadColor(Config, QStringLiteral("ArmColor"), clWhite); }, clWhite));
+    HideSArmSel->SetChecked(IniGT->ReadBool(Config, QStringLiteral("HideSArmSel"), false));
+    Time1Chk->SetChecked(IniGT->ReadBool(Wave, QStringLiteral("Time1Chk"), false));
+    Time2Chk->SetChecked(IniGT->ReadBool(Wave, QStringLiteral("Time2Chk"), false));
+    AlermChk->SetChecked(IniGT->ReadBool(Wave, QStringLiteral("AlermChk"), false));
+    AlermEdit->TimeValue = ReadOrDefault(
+        [this] { return IniGT->ReadDateTime(Wave, QStringLiteral("Alerm"), 0); }, TDateTime{0});
+    TimerEdit->setText(IntToStr(IniGT->ReadInteger(Wave, QStringLiteral("Timer"), 0)));
+    ExecEdit->setText(IniGT->ReadString(System, QStringLiteral("Execute"), QString()));
+    ExecOptEdit->setText(
+        IniGT->ReadString(System, QStringLiteral("Option"), QStringLiteral("-OnlyDraw")));
+    SetLeft(IniGT->ReadInteger(Config, QStringLiteral("Left"), 0));
+    SetTop(IniGT->ReadInteger(Config, QStringLiteral("Top"), 0));
+    Time1Sel->SetChecked(Time1Chk->Checked());
+    Time2Sel->SetChecked(Time2Chk->Checked());
+    AlermSel->SetChecked(AlermChk->Checked());
+    for (int slot = 1; slot <= WaveSlots; ++slot) {
+        WaveFile(slot) =
+            IniGT->ReadString(Wave, QStringLiteral("WaveSelBtn") + IntToStr(slot), QString());
+        ShowWaveSlot(slot);
+    }
+}
+
+void TDorrikForm::ShowWaveSlot(int slot) {
+    if (WaveFile(slot).isEmpty())
+        return;
+    const QString number = IntToStr(slot);
+    if (auto* select = dynamic_cast<QWidget*>(
+            FindComponentByName(QStringLiteral("WaveSelBtn") + number, this)))
+        select->setToolTip(WaveFile(slot));
+    if (auto* play =
+            dynamic_cast<QWidget*>(FindComponentByName(QStringLiteral("PlayBtn") + number, this)))
+        play->setEnabled(true);
+}
+
+void TDorrikForm::FormClose(Component*, TCloseAction&) {
+    IniGT->WriteString(System, QStringLiteral("Execute"), ExecEdit->text());
+    IniGT->WriteString(System, QStringLiteral("Option"), ExecOptEdit->text());
+    IniGT->WriteInteger(Config, QStringLiteral("Left"), Left());
+    IniGT->WriteInteger(Config, QStringLiteral("Top"), Top());
+    IniGT->WriteColor(Config, QStringLiteral("ArmColor"), ArmColorDlg->Color());
+    IniGT->WriteBool(Config, QStringLiteral("Hide2ndArm"), Clock->ShowSecondArm());
+    IniGT->WriteBool(Config, QStringLiteral("HideSArmSel"), HideSArmSel->Checked());
+    IniGT->WriteColor(Config, QStringLiteral("ArmColor"), ArmSample->BrushColor());
+    IniGT->WriteBool(Wave, QStringLiteral("Time1Chk"), Time1Chk->Checked());
+    IniGT->WriteBool(Wave, QStringLiteral("Time2Chk"), Time2Chk->Checked());
+    IniGT->WriteBool(Wave, QStringLiteral("AlermChk"), AlermChk->Checked());
+    IniGT->WriteDateTime(Wave, QStringLiteral("Alerm"), AlermEdit->TimeValue);
+    IniGT->WriteInteger(Wave, QStringLiteral("Timer"), StrToIntDef(TimerEdit->text(), 0));
+    for (int slot = 1; slot <= WaveSlots; ++slot)
+        IniGT->WriteString(Wave, QStringLiteral("WaveSelBtn") + IntToStr(slot), WaveFile(slot));
+}
+
+void TDorrikForm::CloseBtnClick(Component*) {
+    AlermEdit->CommitText();
+    TimerEdit->setText(NormalizeIntText(TimerEdit->text()));
+    TimerSel->SetCaption(TimerCaption(NormalizeIntText(TimerEdit->text())));
+    AlermSel->SetCaption(AlermCaption());
+    TCloseAction action = caNone;
+    FormClose(this, action);
+    TaskBar->SetEnableTaskBar(!IsExplorer);
+    if (IsExplorer)
+        hide();
+    else
+        setWindowState(windowState() | Qt::WindowMinimized);
+}
+
+void TDorrikForm::ExitSelClick(Component*) {
+    close();
+}
+
+void TDorrikForm::closeEvent(QCloseEvent* event) {
+    TCloseAction action = caFree;
+    try {
+        FormClose(this, action);
+    } catch (const std::exception& error) {
+        // Settings that could not be saved keep the program running, so nothing is lost unseen.
+        Application().HandleException(error);
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (OnTerminate)
+        OnTerminate();
+}
+
+void TDorrikForm::ClockClockTime(Component*, uint16_t, uint16_t, uint16_t) {
+    {
+        TIcon icon;
+        TBitmap picture;
+        picture.SetHeight(IconSize);
+        picture.SetWidth(IconSize);
+        Clock->DrawClock(picture);
+        icon.SetImage(TransparentWhere(picture.Image(), ToQColor(clBtnFace)));
+        TaskBar->SetIcon(&icon);
+        TaskBar->SetTips(FormatDateTime(QStringLiteral("yyyy/mm/dd(aaa) hh:nn:ss"), Now()));
+        Application().Icon().Assign(&icon);
+        Application().SetTitle(Clock->Hint());
+        ShowWindowRole();
+    }
+    CheckTime();
+}
+
+void TDorrikForm::ShowWindowRole() {
+    const bool standsForProgram = isMinimized();
+    setWindowTitle(standsForProgram ? Application().Title() : FCaption);
+    const TIcon& icon = standsForProgram ? Application().Icon() : FIcon;
+    if (!icon.Empty())
+        setWindowIcon(QIcon(QPixmap::fromImage(icon.Image())));
+}
+
+void TDorrikForm::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        ShowWindowRole();
+}
+
+void TDorrikForm::CheckTime() {
+    const uint16_t hour = HourOfTime(Clock->Time());
+    const bool changed = hour != Clock->Tag();
+    Clock->SetTag(hour);
+    const bool fixedTimeReached = FixedTimeReached();
+    if (changed && hour == 0)
+        ExecuteProgram(ExecEdit->text(), ExecOptEdit->text());
+
+    if (TimerStart > 0 && TimerChk->Checked()) {
+        const int minutes = StrToIntDef(TimerEdit->text(), 0);
+        const TDateTime deadline = TimerStart + minutes / 1440.0;
+        if (Now() > deadline) {
+            WavePlayBtnClick(PlayBtn4);
+            TimerChk->SetChecked(false);
+            TimerSel->SetChecked(false);
+            TimerChkClick(TimerChk);
+            MessageBoxA(0, QStringLiteral("時刻です"), QStringLiteral("Dorrik"), MB_OK);
+            return;
+        }
+    }
+    if (AlermChk->Checked() && fixedTimeReached) {
+        WavePlayBtnClick(PlayBtn3);
+        MessageBoxA(0, QStringLiteral("時刻です"), QStringLiteral("Dorrik"), MB_OK);
+        return;
+    }
+    if (!changed)
+        return;
+    if (Time2Chk->Checked() && hour % 12 == 0)
+        WavePlayBtnClick(PlayBtn2);
+    else if (Time1Chk->Checked())
+        WavePlayBtnClick(PlayBtn1);
+}
+
+bool TDorrikForm::FixedTimeReached() {
+    const TDateTime now = Now();
+    const bool recent =
+        FLastSecond && now >= FLastCheck && (now - FLastCheck) * SecondsPerDay <= MaxLateSeconds;
+    const int current = SecondOfDay(Clock->Time());
+    const bool due = FixedTimeDue(SecondOfDay(AlermEdit->TimeValue), current,
+                                  recent ? FLastSecond : std::nullopt);
+    FLastSecond = current;
+    FLastCheck = now;
+    return due;
+}
+
+void TDorrikForm::WavePlayBtnClick(Component* Sender) {
+    const QString& file = WaveFile(Sender->Tag());
+    if (!file.isEmpty())
+        PlaySoundA(file, 0, SND_ASYNC | SND_NOWAIT);
+}
+
+void TDorrikForm::TimerChkClick(Component*) {
+    TimerEdit->setText(IntToStr(IntMax(StrToIntDef(TimerEdit->text(), 0), 0)));
+    TimerEdit->setEnabled(!TimerChk->Checked());
+    TimerSel->SetChecked(TimerChk->Checked());
+    TimerStart = 0;
+    if (TimerChk->Checked()) {
+        SetControlColor(*TimerEdit, clBtnFace);
+        TimerStart = Now();
+    } else {
+        SetControlColor(*TimerEdit, clWindow);
+    }
+    TimerSel->SetCaption(TimerCaption(TimerEdit->text()));
+}
+
+void TDorrikForm::Time1ChkClick(Component*) {
+    Time1Sel->SetChecked(Time1Chk->Checked());
+}
+
+void TDorrikForm::Time2ChkClick(Component*) {
+    Time2Sel->SetChecked(Time2Chk->Checked());
+}
+
+void TDorrikForm::AlermChkClick(Component*) {
+    AlermEdit->CommitText();
+    AlermEdit->setEnabled(!AlermChk->Checked());
+    AlermSel->SetChecked(AlermChk->Checked());
+    SetControlColor(*AlermEdit, AlermChk->Checked() ? clBtnFace : clWindow);
+    AlermSel->SetCaption(AlermCaption());
+}
+
+QString TDorrikForm::TimerCaption(const QString& minutes) const {
+    return QStringLiteral("ﾀｲﾏｰ(&T) : ") + minutes + QStringLiteral(" 分後");
+}
+
+QString TDorrikForm::AlermCaption() const {
+    return QStringLiteral("定時(&L)  : ") + AlermEdit->text();
+}

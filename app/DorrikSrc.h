@@ -1,0 +1,134 @@
+#pragma once
+
+#include "app/Dialogs.h"
+#include "app/FormLayout.h"
+#include "app/Menus.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/system/PopupMenu.h"
+#include "settings/IniGT.h"
+#include "shell/TaskBar.h"
+#include "ui_DorrikForm.h"
+
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+enum TCloseAction : uint8_t { caNone, caHide, caFree, caMinimize };
+
+// Whether a desktop shell value names Explorer: its file-name part (after the last "\" or ":"),
+// upper-cased, is exactly EXPLORER.EXE.
+bool IsExplorerShell(const QString& shell);
+
+// The seconds since midnight of a time of day, to the whole second.
+int SecondOfDay(platform::TDateTime time);
+
+// How late a tick may come and still sound the fixed time of the second it passed over.
+inline constexpr int MaxLateSeconds = 5;
+
+// Whether a check that samples second current reaches the fixed second alarm: at that very
+// second, or when it passed over it since the previous check (the second previous sampled, given
+// when that check was at most MaxLateSeconds ago). A second already checked is not due again.
+bool FixedTimeDue(int alarm, int current, std::optional<int> previous);
+
+// The program's one form: the owner of every component and the settings window.
+class TDorrikForm : public QWidget, public platform::Component, public Ui::DorrikForm {
+    Q_OBJECT
+public:
+    static constexpr int WaveSlots = 4;
+    static constexpr int IconSize = 32;
+
+    // Creates the components, applies their stored properties, finishes their loading and runs
+    // FormCreate; an error it raises is reported and the form runs on.
+    TDorrikForm();
+    ~TDorrikForm() override;
+
+    // The non-visual components; the visual ones come from the stored layout.
+    TTaskBar* TaskBar;
+    platform::TPopupMenu* RMenu;
+    TIniGT* IniGT;
+    TOpenDialog* OpenDlg;
+    TMenuItem* ExitSel;
+    TMenuItem* TimeSel;
+    TMenuItem* ConfigSel;
+    TMenuItem* HideSArmSel;
+    TMenuItem* AlermMenuSel;
+    TMenuItem* Sep1;
+    TMenuItem* Sep2;
+    TMenuItem* Sep3;
+    TMenuItem* TimerSel;
+    TMenuItem* AlermSel;
+    TMenuItem* Time2Sel;
+    TOpenDialog* ExecOpenDlg;
+    TColorDialog* ArmColorDlg;
+    TMenuItem* Time1Sel;
+    TMenuItem* ExternalSel;
+    TMenuItem* RunExecSel;
+
+    // The wave file of slots 1 to 4 (index 0 to 3), empty when none is chosen.
+    std::array<QString, WaveSlots> WaveFiles;
+    QString& WaveFile(intptr_t slot) { return WaveFiles.at(static_cast<std::size_t>(slot - 1)); }
+    // When the countdown timer was armed; 0 while it is not.
+    platform::TDateTime TimerStart = 0;
+    // Whether the desktop has a notification area, decided once by FormCreate.
+    bool IsExplorer = false;
+    // Whether the form shows at start (minimized when its state says so).
+    bool ShowMainForm = true;
+    // Runs once the form has closed for good: the program ends.
+    std::function<void()> OnTerminate;
+
+    int Left() const { return x(); }
+    void SetLeft(int value) { move(value, y()); }
+    int Top() const { return y(); }
+    void SetTop(int value) { move(x(), value); }
+    // The settings window's own icon, the stand-in in the notification area until the first tick.
+    platform::TIcon& Icon() { return FIcon; }
+
+    // What the message loop does with the form at start: show it, minimized or not, or nothing.
+    void ShowAtStart();
+
+    void FormCreate(platform::Component* Sender);
+    void FormClose(platform::Component* Sender, TCloseAction& Action);
+    void CloseBtnClick(platform::Component* Sender);
+    void ExitSelClick(platform::Component* Sender);
+    void ClockClockTime(platform::Component* Sender, uint16_t Hour, uint16_t Min, uint16_t Sec);
+    void CheckTime();
+    void WavePlayBtnClick(platform::Component* Sender);
+    void TimerChkClick(platform::Component* Sender);
+    void Time1ChkClick(platform::Component* Sender);
+    void Time2ChkClick(platform::Component* Sender);
+    void AlermChkClick(platform::Component* Sender);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    template <class T> T* Create(const char* name);
+    void CreateComponents();
+    void ApplyStoredProperties();
+    void ApplyLayoutProperties();
+    void BuildMenu();
+    void BindHandlers();
+    void FinishLoading();
+
+    void DetectShell();
+    void ReadSettings();
+    void ShowWaveSlot(int slot);
+    // The alarm that opens the box: its sound, then the box.
+    void RingAlarm(TButton* playButton);
+    bool FixedTimeReached();
+    // In minimized-window mode the minimized form stands for the program: the clock face and
+    // the time; restored, it is the settings window again.
+    void ShowWindowRole();
+
+    QString TimerCaption(const QString& minutes) const;
+    QString AlermCaption() const;
+
+    platform::TIcon FIcon;
+    QString FCaption;
+    // The second the previous fixed-time check sampled and when (by Now) it ran.
+    std::optional<int> FLastSecond;
+    platform::TDateTime FLastCheck = 0;
+};

@@ -1,0 +1,39 @@
+#include "app/Menus.h"
+
+TMenuItem::TMenuItem(platform::Component* owner) : Component(owner) {
+    QObject::connect(&FAction, &QAction::triggered, [this] {
+        // Qt flips a checkable action by itself; the program decides the mark.
+        FAction.setChecked(FChecked);
+        if (OnClick)
+            OnClick(this);
+    });
+}
+
+TMenuItem::~TMenuItem() {
+    FAction.setMenu(nullptr);
+}
+
+void TMenuItem::SetCaption(const QString& value) {
+    FAction.setText(value);
+    FAction.setSeparator(value == QStringLiteral("-"));
+}
+
+void TMenuItem::SetChecked(bool value) {
+    FChecked = value;
+    FAction.setCheckable(value || FAction.isCheckable());
+    FAction.setChecked(value);
+}
+
+void TMenuItem::SetDefault(bool value) {
+    QFont font = FAction.font();
+    font.setBold(value);
+    FAction.setFont(font);
+}
+
+void TMenuItem::Add(TMenuItem* item) {
+    if (!FSubMenu) {
+        FSubMenu = std::make_unique<QMenu>();
+        FAction.setMenu(FSubMenu.get());
+    }
+    FSubMenu->addAction(&item->Action());
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/StdCtrls.h"
+
+#include <QAction>
+#include <QMenu>
+#include <memory>
+
+// One item of a popup menu. Its check mark and caption change only when the program sets them:
+// choosing the item runs OnClick and nothing else.
+class TMenuItem : public platform::Component {
+public:
+    explicit TMenuItem(platform::Component* owner);
+    ~TMenuItem() override;
+
+    QAction& Action() { return FAction; }
+
+    QString Caption() const { return FAction.text(); }
+    // "-" makes the item a separator line.
+    void SetCaption(const QString& value);
+    bool Checked() const { return FChecked; }
+    void SetChecked(bool value);
+    // The default item is drawn in bold.
+    bool Default() const { return FAction.font().bold(); }
+    void SetDefault(bool value);
+
+    // Puts item at the end of this item's submenu.
+    void Add(TMenuItem* item);
+
+    TNotifyEvent OnClick;
+
+private:
+    QAction FAction;
+    std::unique_ptr<QMenu> FSubMenu;
+    bool FChecked = false;
+};

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "platform/component/Component.h"
+#include "platform/graphics/Colors.h"
+#include "platform/graphics/Icon.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QWidget>
+#include <functional>
+
+using TNotifyEvent = std::function<void(platform::Component* Sender)>;
+
+// The form whose stored layout is being built, while LoadingFormScope lives; the controls the
+// layout code creates become its components.
+platform::Component* LoadingForm();
+
+class LoadingFormScope {
+public:
+    explicit LoadingFormScope(platform::Component* form);
+    ~LoadingFormScope();
+    LoadingFormScope(const LoadingFormScope&) = delete;
+    LoadingFormScope& operator=(const LoadingFormScope&) = delete;
+
+private:
+    platform::Component* FPrevious;
+};
+
+// A control as the layout code makes it: from its parent widget alone, owned by the form being
+// loaded.
+template <class Control> class TOnForm : public Control {
+public:
+    explicit TOnForm(QWidget* parent = nullptr) : Control(LoadingForm(), parent) {}
+};
+
+// The picture with every pixel of color's RGB value transparent.
+QImage TransparentWhere(const QImage& picture, const QColor& color);
+
+// The background colour of an edit field as a colour value; clWindow until one is set.
+platform::TColor ControlColor(const QWidget& control);
+void SetControlColor(QWidget& control, platform::TColor color);
+
+// A Qt widget that is also a component of its form.
+template <class Widget> class TControl : public Widget, public platform::Component {
+public:
+    TControl(platform::Component* owner, QWidget* parent) : Widget(parent), Component(owner) {}
+};
+
+class TButton : public TControl<QPushButton> {
+    Q_OBJECT
+public:
+    TButton(platform::Component* owner, QWidget* parent);
+    TNotifyEvent OnClick;
+};
+
+// A button with a glyph beside its caption.
+class TBitBtn : public TButton {
+    Q_OBJECT
+public:
+    using TButton::TButton;
+    // Shows bitmap with its bottom-left pixel's colour transparent.
+    void SetGlyph(const QImage& bitmap);
+};
+
+// Setting Checked to a new value runs OnClick at once, as a click of the user does.
+class TCheckBox : public TControl<QCheckBox> {
+    Q_OBJECT
+public:
+    TCheckBox(platform::Component* owner, QWidget* parent);
+    bool Checked() const { return isChecked(); }
+    void SetChecked(bool value) { setChecked(value); }
+    TNotifyEvent OnClick;
+};
+
+class TEdit : public TControl<QLineEdit> {
+    Q_OBJECT
+public:
+    using TControl::TControl;
+};
+
+class TLabel : public TControl<QLabel> {
+    Q_OBJECT
+public:
+    using TControl::TControl;
+};
+
+// A picture on the form; SetPictureIcon shows a copy of the icon as it is now.
+class TImage : public TControl<QLabel> {
+    Q_OBJECT
+public:
+    using TControl::TControl;
+    void SetPictureIcon(const platform::TIcon& icon);
+};
+
+// A rectangle with a black outline, filled with its brush colour.
+class TShape : public TControl<QWidget> {
+    Q_OBJECT
+public:
+    using TControl::TControl;
+    platform::TColor BrushColor() const { return FBrushColor; }
+    void SetBrushColor(platform::TColor value);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    platform::TColor FBrushColor = platform::clWhite;
+};
+
+class TPageControl : public TControl<QTabWidget> {
+    Q_OBJECT
+public:
+    using TControl::TControl;
+};
+
+class TTabSheet : public TControl<QWidget> {
+    Q_OBJECT
+public:
+    using TControl::TControl;
+};
+
+// The names the stored layout uses for the controls it creates.
+using TFormButton = TOnForm<TButton>;
+using TFormBitBtn = TOnForm<TBitBtn>;
+using TFormCheckBox = TOnForm<TCheckBox>;
+using TFormEdit = TOnForm<TEdit>;
+using TFormLabel = TOnForm<TLabel>;
+using TFormImage = TOnForm<TImage>;
+using TFormShape = TOnForm<TShape>;
+using TFormPageControl = TOnForm<TPageControl>;
+using TFormTabSheet = TOnForm<TTabSheet>;

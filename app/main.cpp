@@ -1,0 +1,61 @@
+#include "app/DorrikSrc.h"
+#include "app/Shutdown.h"
+#include "platform/application/Application.h"
+#include "platform/system/CanberraSound.h"
+#include "platform/system/DesktopShell.h"
+#include "platform/system/QtMessageBox.h"
+#include "platform/system/QtNotifyArea.h"
+#include "platform/system/QtWindowServices.h"
+#include "resources/Resources.h"
+
+#include <QApplication>
+#include <QSessionManager>
+#include <memory>
+
+using namespace platform;
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    // The program lives in the notification area; closing a message box must not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    UseLocale(QLocale::system());
+
+    QtNotifyArea notifyArea;
+    QtWindowServices windowServices;
+    CanberraSound sound;
+    QtMessageBox messageBoxes;
+    QtDesktopShell desktopShell;
+    SetNotifyArea(&notifyArea);
+    SetWindowServices(&windowServices);
+    SetSoundPlayer(&sound);
+    SetMessageBoxService(&messageBoxes);
+    SetDesktopShell(&desktopShell);
+
+    Application().SetTitle(QStringLiteral("Dorrik"));
+    InitResources();
+    Application().Icon().SetImage(QImage(QStringLiteral(":/icons/MAINICON")));
+
+    int result = 0;
+    {
+        TDorrikForm form;
+        form.OnTerminate = [] { QCoreApplication::quit(); };
+        // The end of the session and the polite signals end the program as its exit command
+        // does: settings written, notification icon removed.
+        const auto endAsExit = [&form] {
+            form.close();
+            QCoreApplication::quit();
+        };
+        ShutdownSignals shutdown(endAsExit);
+        QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
+                         [&](QSessionManager&) { endAsExit(); });
+        form.ShowAtStart();
+        result = QApplication::exec();
+    }
+
+    SetDesktopShell(nullptr);
+    SetMessageBoxService(nullptr);
+    SetSoundPlayer(nullptr);
+    SetWindowServices(nullptr);
+    SetNotifyArea(nullptr);
+    return result;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace platform {
+
+// Names the desktop's shell the way the classic desktop does; a shell with a notification area
+// answers "EXPLORER.EXE".
+class DesktopShell {
+public:
+    virtual ~DesktopShell() = default;
+    // The shell's name, or nothing when it cannot be told.
+    virtual std::optional<QString> ShellName() = 0;
+};
+
+// The shell DesktopShellName asks; the program's entry point or a test chooses it.
+void SetDesktopShell(DesktopShell* shell);
+
+// The answer of the shell chosen, or "progman.exe" when there is none or it cannot tell.
+QString DesktopShellName();
+
+// The shell of a Qt desktop: "EXPLORER.EXE" when Qt finds a notification area, otherwise the
+// desktop's own name (the first of XDG_CURRENT_DESKTOP, else DESKTOP_SESSION), or nothing.
+class QtDesktopShell : public DesktopShell {
+public:
+    std::optional<QString> ShellName() override;
+};
+
+} // namespace platform

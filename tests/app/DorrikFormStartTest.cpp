@@ -1,0 +1,211 @@
+#include "DorrikFormFixture.h"
+
+#include "app/ExtUnits.h"
+#include "platform/graphics/Colors.h"
+#include "platform/system/Sound.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <gmock/gmock.h>
+
+using namespace platform;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace {
+
+const QByteArray Fenced(const QByteArray& value) {
+    return "\xA2" + value + "\xA3";
+}
+
+using DorrikFormStart = DorrikFormFixture;
+
+TEST_F(DorrikFormStart, ComponentsAreOwnedByTheFormAndNamed) {
+    TDorrikForm& form = MakeForm();
+    for (const char* name :
+         {"Clock",     "TaskBar",     "RMenu",     "IniGT",       "OpenDlg",     "CloseBtn",
+          "ExitSel",   "Sep3",        "Time2Sel",  "ExecOpenDlg", "ArmColorDlg", "ConfigMenu",
+          "ViewSheet", "ArmSample",   "TimerEdit", "ExecEdit",    "Time1Sel",    "AboutURL",
+          "ExecBtn",   "ExternalSel", "RunExecSel"})
+        EXPECT_NE(FindComponentByName(QString::fromLatin1(name), &form), nullptr) << name;
+    EXPECT_EQ(form.ComponentCount(), 54); // every component but the drop target
+    for (Component* component : form.Components())
+        EXPECT_FALSE(component->Loading()) << component->Name().toStdString();
+    EXPECT_EQ(form.PlayBtn3->Tag(), 3);
+    EXPECT_EQ(form.WaveSelBtn4->Tag(), 4);
+    EXPECT_EQ(form.TimerSel->Tag(), 3);
+    EXPECT_EQ(form.IniGT->IniFileName(), IniPath());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Dorrik [設定]"));
+    EXPECT_EQ(form.size(), QSize(217, 213));
+    EXPECT_EQ(form.ConfigMenu->currentWidget(), form.RingSheet);
+    EXPECT_EQ(form.TimerChk->text(), QStringLiteral("ﾀｲﾏｰ              分"));
+    EXPECT_EQ(ControlColor(*form.AboutMail), clBtnFace);
+    EXPECT_TRUE(form.TimeSel->Default());
+}
+
+TEST_F(DorrikFormStart, WithoutASettingsFileEverySettingHasItsDefault) {
+    TDorrikForm& form = MakeForm();
+    EXPECT_THAT(Errors, IsEmpty());
+    EXPECT_EQ(form.Left(), 0);
+    EXPECT_EQ(form.Top(), 0);
+    EXPECT_EQ(form.ArmSample->BrushColor(), clWhite);
+    EXPECT_EQ(form.Clock->ArmColor(), clWhite);
+    EXPECT_TRUE(form.Clock->ShowSecondArm());
+    EXPECT_FALSE(form.HideSArmSel->Checked());
+    for (TCheckBox* box : {form.Time1Chk, form.Time2Chk, form.AlermChk, form.TimerChk})
+        EXPECT_FALSE(box->Checked());
+    EXPECT_EQ(form.TimerEdit->text(), QStringLiteral("0"));
+    EXPECT_EQ(form.ExecEdit->text(), QString());
+    EXPECT_EQ(form.ExecOptEdit->text(), QStringLiteral("-OnlyDraw"));
+    EXPECT_EQ(form.AlermEdit->text(), QStringLiteral("00:00:00"));
+    for (TBitBtn* play : {form.PlayBtn1, form.PlayBtn2, form.PlayBtn3, form.PlayBtn4})
+        EXPECT_FALSE(play->isEnabled());
+    for (TButton* select : {form.WaveSelBtn1, form.WaveSelBtn2, form.WaveSelBtn3, form.WaveSelBtn4})
+        EXPECT_EQ(select->toolTip(), QStringLiteral("[ 設定されていません ]"));
+    EXPECT_EQ(form.TimerSel->Caption(), QStringLiteral("ﾀｲﾏｰ(&T) : 0 分後"));
+    EXPECT_EQ(form.AlermSel->Caption(), QStringLiteral("定時(&L)  : 00:00:00"));
+    EXPECT_EQ(form.Clock->Tag(), 10);
+}
+
+struct ShellCase {
+    const char* Shell;
+    bool Explorer;
+};
+
+class ShellValue : public testing::TestWithParam<ShellCase> {};
+
+TEST_P(ShellValue, DecidesTheMode) {
+    EXPECT_EQ(IsExplorerShell(QString::fromUtf8(GetParam().Shell)), GetParam().Explorer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shells, ShellValue,
+    testing::Values(ShellCase{"C:\\WINDOWS\\EXPLORER.EXE", true}, ShellCase{"EXPLORER.EXE", true},
+                    ShellCase{"explorer.exe", true}, ShellCase{"C:Explorer.exe", true},
+                    ShellCase{"progman.exe", false}, ShellCase{"Explorer.exe /s", false},
+                    ShellCase{"GNOME", false}, ShellCase{"", false}));
+
+TEST_F(DorrikFormStart, ANotificationAreaKeepsTheWindowAwayAtStart) {
+    TDorrikForm& form = MakeForm();
+    EXPECT_TRUE(form.IsExplorer);
+    EXPECT_FALSE(form.ShowMainForm);
+    form.ShowAtStart();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form.windowFlags() & Qt::WindowMinimizeButtonHint);
+}
+
+TEST_F(DorrikFormStart, WithoutAnAnswerOrAnotherShellTheFormStandsMinimized) {
+    for (const std::optional<QString>& name :
+         {std::optional<QString>(), std::optional<QString>(QStringLiteral("progman.exe"))}) {
+        FixedDesktopShell shell(name);
+        TDorrikForm& form = MakeForm();
+        EXPECT_FALSE(form.IsExplorer);
+        EXPECT_TRUE(form.ShowMainForm);
+        EXPECT_TRUE(form.windowState() & Qt::WindowMinimized);
+        EXPECT_TRUE(form.windowFlags() & Qt::WindowMinimizeButtonHint);
+        Form.reset();
+    }
+}
+
+struct PositionCase {
+    int Offset; // from the screen's width (Left) or height (Top); INT32_MIN: the value -20
+    bool Kept;
+};
+
+class StoredPosition : public DorrikFormFixture,
+                       public testing::WithParamInterface<PositionCase> {};
+
+TEST_P(StoredPosition, BeyondTheScreenResetsEqualOrNegativeStays) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const auto value = [&](int extent) {
+        return GetParam().Offset == INT32_MIN ? -20 : extent + GetParam().Offset;
+    };
+    const int left = value(screen.width());
+    const int top = value(screen.height());
+    WriteSettings("[Config]\nLeft=" + QByteArray::number(left) +
+                  "\nTop=" + QByteArray::number(top) + "\n");
+    TDorrikForm& form = MakeForm();
+    EXPECT_EQ(form.Left(), GetParam().Kept ? left : 0);
+    EXPECT_EQ(form.Top(), GetParam().Kept ? top : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, StoredPosition,
+                         testing::Values(PositionCase{1, false}, PositionCase{0, true},
+                                         PositionCase{-1, true}, PositionCase{INT32_MIN, true}));
+
+TEST_F(DorrikFormStart, AStoredWavePathEnablesItsPlayButtonAndShowsAsHint) {
+    WriteSettings("[Wave]\nWaveSelBtn2=" + Fenced("/sounds/noon.wav") + "\n");
+    TDorrikForm& form = MakeForm();
+    EXPECT_TRUE(form.PlayBtn2->isEnabled());
+    EXPECT_EQ(form.WaveSelBtn2->toolTip(), QStringLiteral("/sounds/noon.wav"));
+    EXPECT_EQ(form.WaveFile(2), QStringLiteral("/sounds/noon.wav"));
+    EXPECT_FALSE(form.PlayBtn1->isEnabled());
+    EXPECT_FALSE(form.PlayBtn3->isEnabled());
+}
+
+TEST_F(DorrikFormStart, AStoredFixedTimeStartsArmedGreyAndCaptioned) {
+    WriteSettings("[Wave]\nAlermChk=1\nAlerm=0.3125\nTime2Chk=1\n");
+    TDorrikForm& form = MakeForm();
+    EXPECT_TRUE(form.AlermChk->Checked());
+    EXPECT_FALSE(form.AlermEdit->isEnabled());
+    EXPECT_EQ(ControlColor(*form.AlermEdit), clBtnFace);
+    EXPECT_TRUE(form.AlermSel->Checked());
+    EXPECT_EQ(form.AlermEdit->text(), QStringLiteral("07:30:00"));
+    EXPECT_EQ(form.AlermSel->Caption(), QStringLiteral("定時(&L)  : 07:30:00"));
+    EXPECT_TRUE(form.Time2Sel->Checked());
+    EXPECT_FALSE(form.Time1Sel->Checked());
+}
+
+TEST_F(DorrikFormStart, TheTimerAlwaysStartsDisarmed) {
+    WriteSettings("[Wave]\nTimer=5\n");
+    TDorrikForm& form = MakeForm();
+    EXPECT_FALSE(form.TimerChk->Checked());
+    EXPECT_FALSE(form.TimerSel->Checked());
+    EXPECT_EQ(form.TimerStart, 0);
+    EXPECT_TRUE(form.TimerEdit->isEnabled());
+    EXPECT_EQ(form.TimerSel->Caption(), QStringLiteral("ﾀｲﾏｰ(&T) : 5 分後"));
+}
+
+// A malformed value used to end the start-up early, and the next save then overwrote every key
+// not yet read with the form's defaults.
+TEST_F(DorrikFormStart, AMalformedColourOrTimeIsReportedAndLosesNoOtherSetting) {
+    const QByteArray settings = "[Config]\nArmColor=blue\nHideSArmSel=1\n[Wave]\nAlerm=soon\n"
+                                "Time1Chk=1\nWaveSelBtn3=" +
+                                Fenced("/sounds/alarm.wav") + "\n[System]\nOption=" + Fenced("-x") +
+                                "\n";
+    WriteSettings(settings);
+    TDorrikForm& form = MakeForm();
+    ASSERT_EQ(Errors.size(), 2u);
+    EXPECT_EQ(form.ArmSample->BrushColor(), clWhite);
+    EXPECT_EQ(form.AlermEdit->TimeValue, 0);
+    EXPECT_TRUE(form.HideSArmSel->Checked());
+    EXPECT_FALSE(form.Clock->ShowSecondArm());
+    EXPECT_TRUE(form.Time1Chk->Checked());
+    EXPECT_EQ(form.WaveFile(3), QStringLiteral("/sounds/alarm.wav"));
+    EXPECT_EQ(form.ExecOptEdit->text(), QStringLiteral("-x"));
+    EXPECT_TRUE(form.IsExplorer);
+    EXPECT_FALSE(form.ShowMainForm);
+
+    form.close();
+    const QByteArray saved = ReadFileBytes(IniPath());
+    EXPECT_TRUE(saved.contains("WaveSelBtn3=" + Fenced("/sounds/alarm.wav")));
+    EXPECT_TRUE(saved.contains("Time1Chk=1"));
+    EXPECT_TRUE(saved.contains("Option=" + Fenced("-x")));
+}
+
+TEST_F(DorrikFormStart, TheErrorOfAMalformedValueKeepsTheStoresMessage) {
+    WriteSettings("[Config]\nArmColor=blue\n");
+    MakeForm();
+    Form.reset();
+    TIniGT store(nullptr);
+    store.Loaded();
+    std::vector<QString> direct;
+    try {
+        store.ReadColor(QStringLiteral("Config"), QStringLiteral("ArmColor"), clWhite);
+    } catch (const Exception& error) {
+        direct.push_back(error.Message());
+    }
+    EXPECT_EQ(Errors, direct);
+}
+
+} // namespace

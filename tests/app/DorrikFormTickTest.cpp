@@ -1,0 +1,332 @@
+#include "DorrikFormFixture.h"
+#include "RecordingDesktop.h"
+
+#include "platform/graphics/Colors.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/system/MessageBox.h"
+#include "platform/system/Sound.h"
+
+#include <cstring>
+#include <gmock/gmock.h>
+
+using namespace platform;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace {
+
+const QByteArray AllSlots = "[Wave]\nWaveSelBtn1=\xA2/w/1.wav\xA3\nWaveSelBtn2=\xA2/w/2.wav\xA3\n"
+                            "WaveSelBtn3=\xA2/w/3.wav\xA3\nWaveSelBtn4=\xA2/w/4.wav\xA3\n";
+
+RecordingSound::Call Slot(int n) {
+    return {QStringLiteral("/w/%1.wav").arg(n), SND_ASYNC | SND_NOWAIT};
+}
+
+const ScriptedMessageBox::Call TimeBox{0, QStringLiteral("時刻です"), QStringLiteral("Dorrik"),
+                                       MB_OK};
+
+// The form with every slot holding a file, made at the given time of the test day.
+class DorrikFormTick : public DorrikFormFixture {
+protected:
+    TDorrikForm& MakeFormAt(QTime time, const QByteArray& moreSettings = {}) {
+        return StartAt(time, AllSlots + moreSettings);
+    }
+
+    std::string LastTip() const {
+        const auto calls = Desktop.NotifyCalls();
+        const char* tip = calls.back().Data.szTip;
+        return std::string(tip, strnlen(tip, sizeof calls.back().Data.szTip));
+    }
+};
+
+struct ChimeCase {
+    int Hour;
+    bool Hourly;
+    bool TwelveHourly;
+    int Slot; // 0: nothing plays
+};
+
+class Chimes : public DorrikFormTick, public testing::WithParamInterface<ChimeCase> {};
+
+TEST_P(Chimes, SoundAtTheHourChangeByPrecedence) {
+    const ChimeCase c = GetParam();
+    TDorrikForm& form = MakeFormAt(QTime((c.Hour + 23) % 24, 59, 59));
+    form.Time1Chk->SetChecked(c.Hourly);
+    form.Time2Chk->SetChecked(c.TwelveHourly);
+    TickAt(QTime(c.Hour, 0, 0), c.Hour == 0 ? 1 : 0);
+    if (c.Slot)
+        EXPECT_THAT(Sound.Calls, ElementsAre(Slot(c.Slot)));
+    else
+        EXPECT_THAT(Sound.Calls, IsEmpty());
+    TickAt(QTime(c.Hour, 0, 1), c.Hour == 0 ? 1 : 0);
+    EXPECT_EQ(Sound.Calls.size(), c.Slot ? 1u : 0u) << "only the change of the hour chimes";
+    EXPECT_THAT(Boxes.Calls, IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Hours, Chimes,
+                         testing::Values(ChimeCase{12, true, true, 2}, ChimeCase{13, true, true, 1},
+                                         ChimeCase{13, false, true, 0},
+                                         ChimeCase{12, true, false, 1},
+                                         ChimeCase{0, false, true, 2}, ChimeCase{0, true, false, 1},
+                                         ChimeCase{7, false, false, 0}));
+
+class CountdownTimer : public DorrikFormTick, public testing::WithParamInterface<int> {};
+
+TEST_P(CountdownTimer, FiresAtTheFirstTickPastItsDeadlineAndDisarms) {
+    const int minutes = GetParam();
+    TDorrikForm& form = MakeFormAt(QTime(10, 0, 0));
+    form.TimerEdit->setText(QString::number(minutes));
+    form.TimerChk->SetChecked(true);
+    EXPECT_FALSE(form.TimerEdit->isEnabled());
+    EXPECT_EQ(ControlColor(*form.TimerEdit), clBtnFace);
+    EXPECT_TRUE(form.TimerSel->Checked());
+    EXPECT_GT(form.TimerStart, 0);
+
+    const QTime deadline = QTime(10, 0, 0).addSecs(minutes * 60);
+    TickAt(minutes ? deadline.addSecs(-1) : deadline);
+    EXPECT_THAT(Sound.Calls, IsEmpty());
+    EXPECT_TRUE(form.TimerChk->Checked());
+
+    TickAt(deadline.addSecs(1));
+    EXPECT_THAT(Sound.Calls, ElementsAre(Slot(4)));
+    EXPECT_THAT(Boxes.Calls, ElementsAre(TimeBox));
+    EXPECT_FALSE(form.TimerChk->Checked());
+    EXPECT_FALSE(form.TimerSel->Checked());
+    EXPECT_TRUE(form.TimerEdit->isEnabled());
+    EXPECT_EQ(ControlColor(*form.TimerEdit), clWindow);
+    EXPECT_EQ(form.TimerStart, 0);
+    EXPECT_EQ(form.TimerSel->Caption(), QStringLiteral("ﾀｲﾏｰ(&T) : %1 分後").arg(minutes));
+
+    TickAt(deadline.addSecs(2));
+    EXPECT_EQ(Boxes.Calls.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Minutes, CountdownTimer, testing::Values(0, 1, 90));
+
+struct MinutesText {
+    const char* Typed;
+    const char* Armed;
+};
+
+class TimerText : public DorrikFormTick, public testing::WithParamInterface<MinutesText> {};
+
+TEST_P(TimerText, IsPlainDecimalOnceArmed) {
+    TDorrikForm& form = MakeFormAt(QTime(10, 0, 0));
+    form.TimerEdit->setText(QString::fromUtf8(GetParam().Typed));
+    form.TimerChk->SetChecked(true);
+    EXPECT_EQ(form.TimerEdit->text(), QString::fromUtf8(GetParam().Armed));
+    EXPECT_EQ(form.TimerSel->Caption(), QStringLiteral("ﾀｲﾏｰ(&T) : ") +
+                                            QString::fromUtf8(GetParam().Armed) +
+                                            QStringLiteral(" 分後"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, TimerText,
+                         testing::Values(MinutesText{"-5", "0"}, MinutesText{"abc", "0"},
+                                         MinutesText{"007", "7"}));
+
+TEST_F(DorrikFormTick, ArmingAgainRestartsTheCount) {
+    TDorrikForm& form = MakeFormAt(QTime(10, 0, 0));
+    form.TimerEdit->setText(QStringLiteral("1"));
+    form.TimerChk->SetChecked(true);
+    TickAt(QTime(10, 0, 30));
+    form.TimerChk->SetChecked(false);
+    form.TimerChk->SetChecked(true);
+    TickAt(QTime(10, 1, 20));
+    EXPECT_THAT(Boxes.Calls, IsEmpty());
+    TickAt(QTime(10, 1, 31));
+    EXPECT_THAT(Boxes.Calls, ElementsAre(TimeBox));
+}
+
+// 08:00:00 is stored as 0.333333333333333, which is not the clock's value bit for bit.
+const QByteArray FixedEight = "AlermChk=1\nAlerm=0.333333333333333\nTime1Chk=1\n";
+
+TEST_F(DorrikFormTick, TheFixedTimeFromTheFileFiresOnceADayInsteadOfTheChime) {
+    MakeFormAt(QTime(7, 59, 59), FixedEight);
+    TickAt(QTime(8, 0, 0));
+    EXPECT_THAT(Sound.Calls, ElementsAre(Slot(3)));
+    EXPECT_THAT(Boxes.Calls, ElementsAre(TimeBox));
+    TickAt(QTime(8, 0, 0)); // a second tick in the same second
+    TickAt(QTime(8, 0, 1));
+    EXPECT_EQ(Boxes.Calls.size(), 1u);
+
+    TickAt(QTime(7, 59, 59), 1);
+    Sound.Calls.clear();
+    TickAt(QTime(8, 0, 0), 1);
+    EXPECT_THAT(Sound.Calls, ElementsAre(Slot(3)));
+    EXPECT_EQ(Boxes.Calls.size(), 2u);
+}
+
+TEST_F(DorrikFormTick, ATypedFixedTimeFiresWithItsSlotAndBox) {
+    TDorrikForm& form = MakeFormAt(QTime(7, 29, 0));
+    form.AlermEdit->setText(QStringLiteral("07:30:00"));
+    form.AlermChk->SetChecked(true);
+    TickAt(QTime(7, 29, 59));
+    EXPECT_THAT(Boxes.Calls, IsEmpty());
+    TickAt(QTime(7, 30, 0));
+    EXPECT_THAT(Sound.Calls, ElementsAre(Slot(3)));
+    EXPECT_THAT(Boxes.Calls, ElementsAre(TimeBox));
+    form.AlermChk->SetChecked(false);
+    TickAt(QTime(7, 30, 0), 1);
+    EXPECT_EQ(Boxes.Calls.size(), 1u) << "a disarmed fixed time stays quiet";
+}
+
+struct LateTick {
+    QTime Before;
+    QTime After;
+    bool Fires;
+};
+
+class FixedTimeTicks : public DorrikFormTick, public testing::WithParamInterface<LateTick> {};
+
+TEST_P(FixedTimeTicks, ALateTickStillFiresAJumpDoesNot) {
+    MakeFormAt(GetParam().Before, FixedEight);
+    TickAt(GetParam().Before);
+    TickAt(GetParam().After);
+    EXPECT_EQ(Boxes.Calls.size(), GetParam().Fires ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ticks, FixedTimeTicks,
+                         testing::Values(LateTick{QTime(7, 59, 58), QTime(8, 0, 2), true},
+                                         LateTick{QTime(7, 59, 59), QTime(8, 0, 4), true},
+                                         LateTick{QTime(7, 59, 50), QTime(8, 0, 10), false},
+                                         LateTick{QTime(3, 0, 0), QTime(8, 0, 30), false},
+                                         LateTick{QTime(8, 0, 5), QTime(7, 59, 59), false}));
+
+struct DueCase {
+    int Alarm;
+    int Current;
+    std::optional<int> Previous;
+    bool Due;
+};
+
+class FixedTimeRule : public testing::TestWithParam<DueCase> {};
+
+TEST_P(FixedTimeRule, IsDueOnceWhenItsSecondIsReached) {
+    EXPECT_EQ(FixedTimeDue(GetParam().Alarm, GetParam().Current, GetParam().Previous),
+              GetParam().Due);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seconds, FixedTimeRule,
+                         testing::Values(DueCase{100, 100, std::nullopt, true},
+                                         DueCase{100, 100, 99, true}, DueCase{100, 100, 100, false},
+                                         DueCase{100, 101, 100, false}, DueCase{100, 103, 98, true},
+                                         DueCase{100, 105, 99, false},
+                                         DueCase{100, 102, std::nullopt, false},
+                                         DueCase{0, 2, 86398, true}, DueCase{86399, 1, 86398, true},
+                                         DueCase{100, 90, 103, false}));
+
+TEST(SecondOfDay, TakesTheNearestMillisecondThenTheWholeSecond) {
+    EXPECT_EQ(SecondOfDay(0.333333333333333), 8 * 3600);
+    EXPECT_EQ(SecondOfDay(EncodeTime(23, 59, 59, 999)), 86399);
+    EXPECT_EQ(SecondOfDay(EncodeDate(2024, 1, 3) + EncodeTime(7, 30, 1, 0)), 27001);
+}
+
+TEST_F(DorrikFormTick, TheIconIsAddedAtLoadingBeforeTheFirstTick) {
+    MakeFormAt(QTime(10, 0, 0));
+    EXPECT_THAT(Desktop.Log(), testing::Contains("NIM_ADD(ok)"));
+    EXPECT_EQ(Desktop.NotifyCalls().back().Data.hIcon, Form->Icon().Handle());
+    EXPECT_EQ(LastTip(), "");
+}
+
+TEST_F(DorrikFormTick, TheTipAndTitleComeFromEveryTick) {
+    MakeFormAt(QTime(9, 5, 3));
+    TickAt(QTime(9, 5, 3));
+    EXPECT_EQ(LastTip(), "2024/01/03(Wed) 09:05:03");
+    EXPECT_EQ(Application().Title(), Form->Clock->Hint());
+    EXPECT_EQ(Application().Title(), TimeToStr(EncodeTime(9, 5, 3, 0)));
+}
+
+TEST_F(DorrikFormTick, ANestedTickInsideAnOpenBoxStillUpdatesIconAndTip) {
+    TDorrikForm& form = MakeFormAt(QTime(10, 0, 0));
+    form.TimerChk->SetChecked(true);
+    HICON outer = 0;
+    Boxes.WhileShown = [&] {
+        outer = form.TaskBar->Icon()->Handle();
+        EXPECT_EQ(LastTip(), "2024/01/03(Wed) 10:00:01");
+        TickAt(QTime(10, 0, 7));
+        EXPECT_EQ(LastTip(), "2024/01/03(Wed) 10:00:07");
+        EXPECT_NE(form.TaskBar->Icon()->Handle(), outer);
+        EXPECT_EQ(Application().Title(), form.Clock->Hint());
+    };
+    TickAt(QTime(10, 0, 1));
+    EXPECT_EQ(Boxes.Calls.size(), 1u) << "the nested tick opens no second box";
+    EXPECT_NE(outer, 0u);
+}
+
+// Counts the icon's opaque pixels by colour; every other pixel must be fully transparent.
+struct IconPixels {
+    int White = 0;
+    int Red = 0;
+    int Other = 0;
+};
+
+IconPixels Count(const QImage& icon, QRgb hands) {
+    IconPixels pixels;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x) {
+            const QRgb pixel = icon.pixel(x, y);
+            if (qAlpha(pixel) == 0)
+                continue;
+            if (pixel == hands)
+                ++pixels.White;
+            else if (pixel == qRgb(255, 0, 0))
+                ++pixels.Red;
+            else
+                ++pixels.Other;
+        }
+    return pixels;
+}
+
+TEST_F(DorrikFormTick, TheIconShowsOnlyTheHands) {
+    TDorrikForm& form = MakeFormAt(QTime(10, 8, 37));
+    TickAt(QTime(10, 8, 37));
+    const QImage shown = form.TaskBar->Icon()->Image();
+    EXPECT_EQ(shown.size(), QSize(32, 32));
+    const IconPixels all = Count(shown, qRgb(255, 255, 255));
+    EXPECT_GT(all.White, 0);
+    EXPECT_GT(all.Red, 0);
+    EXPECT_EQ(all.Other, 0);
+    EXPECT_EQ(Application().Icon().Image(), shown);
+
+    form.Clock->SetShowSecondArm(false);
+    TickAt(QTime(10, 8, 38));
+    EXPECT_EQ(Count(form.TaskBar->Icon()->Image(), qRgb(255, 255, 255)).Red, 0);
+
+    form.Clock->SetArmColor(ColorToRGB(clBtnFace));
+    form.Clock->SetShowSecondArm(true);
+    TickAt(QTime(10, 8, 39));
+    const IconPixels faceColoured = Count(form.TaskBar->Icon()->Image(), qRgb(255, 255, 255));
+    EXPECT_EQ(faceColoured.White, 0);
+    EXPECT_EQ(faceColoured.Other, 0);
+    EXPECT_GT(faceColoured.Red, 0);
+}
+
+TEST_F(DorrikFormTick, AFailedDrawingSkipsTheChecksOfThatTickOnly) {
+    TDorrikForm& form = MakeFormAt(QTime(11, 59, 59));
+    form.Time1Chk->SetChecked(true);
+    form.Clock->setParent(nullptr); // drawing the face now fails
+    EXPECT_ANY_THROW(TickAt(QTime(12, 0, 0)));
+    form.Clock->setParent(&form);
+    EXPECT_THAT(Sound.Calls, IsEmpty());
+    TickAt(QTime(12, 0, 1));
+    EXPECT_THAT(Sound.Calls, ElementsAre(Slot(1)));
+}
+
+TEST_F(DorrikFormTick, TheMinimizedWindowShowsTheClockAndRestoresAsTheSettingsWindow) {
+    FixedDesktopShell progman(QStringLiteral("progman.exe"));
+    TDorrikForm& form = MakeFormAt(QTime(10, 0, 0));
+    form.ShowAtStart();
+    EXPECT_TRUE(form.isMinimized());
+    TickAt(QTime(10, 0, 1));
+    EXPECT_EQ(form.windowTitle(), TimeToStr(EncodeTime(10, 0, 1, 0)));
+    EXPECT_EQ(form.windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32),
+              Application().Icon().Image().convertToFormat(QImage::Format_ARGB32));
+    form.setWindowState(Qt::WindowNoState);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Dorrik [設定]"));
+    TickAt(QTime(10, 0, 2));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Dorrik [設定]"));
+    form.CloseBtnClick(form.CloseBtn);
+    EXPECT_TRUE(form.isMinimized());
+}
+
+} // namespace

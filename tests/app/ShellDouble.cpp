@@ -1,0 +1,6 @@
+#include "DorrikFormFixture.h"
+#include "RecordingShell.h"
+
+DoublePtr<RecordingShell> InstallRecordingShell() {
+    return {new RecordingShell, [](RecordingShell* shell) { delete shell; }};
+}

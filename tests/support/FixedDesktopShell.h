@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/system/DesktopShell.h"
+
+// Names the desktop's shell as a test says while it lives; nothing stands for a shell that cannot
+// tell.
+class FixedDesktopShell : public platform::DesktopShell {
+public:
+    explicit FixedDesktopShell(std::optional<QString> name) : FName(std::move(name)) {
+        platform::SetDesktopShell(this);
+    }
+    ~FixedDesktopShell() override { platform::SetDesktopShell(nullptr); }
+    FixedDesktopShell(const FixedDesktopShell&) = delete;
+    FixedDesktopShell& operator=(const FixedDesktopShell&) = delete;
+
+    std::optional<QString> ShellName() override { return FName; }
+
+private:
+    std::optional<QString> FName;
+};

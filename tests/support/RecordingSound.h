@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/system/Sound.h"
+
+#include <vector>
+
+// Takes the place of the desktop's sound service while it lives and records every sound.
+class RecordingSound : public platform::SoundPlayer {
+public:
+    struct Call {
+        QString Name;
+        platform::DWORD Flags = 0;
+        bool operator==(const Call&) const = default;
+    };
+
+    RecordingSound() { platform::SetSoundPlayer(this); }
+    ~RecordingSound() override { platform::SetSoundPlayer(nullptr); }
+    RecordingSound(const RecordingSound&) = delete;
+    RecordingSound& operator=(const RecordingSound&) = delete;
+
+    bool PlaySound(const QString& name, platform::DWORD flags) override {
+        Calls.push_back({name, flags});
+        return true;
+    }
+
+    std::vector<Call> Calls;
+};
