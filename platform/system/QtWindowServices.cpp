@@ -28,8 +28,10 @@ bool QtWindowServices::ShowWindow(HWND window, int command) {
 
 void QtWindowServices::ApplyTaskbarEntry(QWidget& window) const {
     const bool marked = window.property(OffTaskbar).toBool();
-    const Qt::WindowType type = window.windowType();
-    if (FTaskbarEntry ? !marked : type != Qt::Window)
+    // A window the window manager never sees (the notification icon's own, for one) is on no
+    // taskbar; changing its flags would tear it out of where it is embedded.
+    const bool managed = !window.windowFlags().testFlag(Qt::BypassWindowManagerHint);
+    if (FTaskbarEntry ? !marked : !managed || window.windowType() != Qt::Window)
         return;
     const bool visible = window.isVisible();
     window.setWindowFlags((window.windowFlags() & ~Qt::WindowType_Mask) |

@@ -24,11 +24,13 @@ TEST_F(QtWindowServicesTest, HidingTheApplicationWindowTakesTheProgramOffTheTask
     QWidget form;
     form.show();
     QWidget dialog(nullptr, Qt::Dialog);
+    QWidget unmanaged(nullptr, Qt::Window | Qt::BypassWindowManagerHint);
 
     EXPECT_TRUE(ShowWindow(Application().Handle(), SW_HIDE));
     EXPECT_EQ(form.windowType(), Qt::Tool);
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(dialog.windowType(), Qt::Dialog);
+    EXPECT_EQ(unmanaged.windowType(), Qt::Window);
 
     EXPECT_FALSE(ShowWindow(Application().Handle(), SW_SHOW));
     EXPECT_EQ(form.windowType(), Qt::Window);

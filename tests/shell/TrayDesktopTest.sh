@@ -40,21 +40,20 @@ wait_for tray_ready || fail "trayer did not start"
 QT_QPA_PLATFORM=xcb "$demo" >"$work/demo.log" 2>&1 &
 pids+=($!)
 
-# The icon: a window of the demo program inside trayer's panel. Now and then the panel leaves it
-# one pixel wide (a race in its XEmbed sizing); that pixel still takes the click.
+# The icon: a window of the demo program inside trayer's panel, once the panel has given it its
+# width (it starts one pixel wide).
 icon_geometry() {
     xwininfo -root -tree | awk '
         /"panel": \("panel" "trayer"\)/ { inside = 1; next }
         inside && /^     0x/ { exit }
         inside && /"tray_demo"/ {
             split($(NF-1), size, "[x+]")
-            print size[1], size[2], $NF
-            found = 1
+            if (size[1] > 1) { print size[1], size[2], $NF; found = 1 }
             exit
         }
         END { exit !found }' >"$work/icon"
 }
-wait_for icon_geometry || fail "no icon embedded in the tray"
+wait_for icon_geometry || fail "no icon embedded in the tray at a usable size"
 read -r width height origin <"$work/icon"
 IFS=+ read -r _ left top <<<"$origin"
 x=$((left + width / 2))
