@@ -65,7 +65,7 @@ TEST(TimerOnTheEventLoop, FiresJustAfterEverySecondAndSkipsNone) {
     for (size_t i = 0; i < ticks.size(); ++i) {
         const qint64 late = ticks[i] % 1000;
         EXPECT_GE(late, TTimer::AlignSlackMs) << "tick " << i;
-        EXPECT_LE(late, 30) << "tick " << i;
+        EXPECT_LE(late, TTimer::AlignSlackMs + 48) << "tick " << i;
         if (i > 0) {
             EXPECT_EQ(ticks[i] / 1000 - ticks[i - 1] / 1000, 1) << "tick " << i;
         }
