@@ -14,6 +14,11 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+// A string value as the settings file stores it, between its fence bytes.
+inline QByteArray Fenced(const QByteArray& value) {
+    return "\xA2" + value + "\xA3";
+}
+
 class RecordingDesktop;
 class RecordingShell;
 

@@ -9,10 +9,6 @@ using testing::IsEmpty;
 
 namespace {
 
-const QByteArray Fenced(const QByteArray& value) {
-    return "\xA2" + value + "\xA3";
-}
-
 using DorrikFormLaunch = DorrikFormFixture;
 
 TEST_F(DorrikFormLaunch, NothingStartsWithoutAProgram) {

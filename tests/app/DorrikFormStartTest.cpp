@@ -2,21 +2,15 @@
 
 #include "app/ExtUnits.h"
 #include "platform/graphics/Colors.h"
-#include "platform/system/Sound.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <gmock/gmock.h>
 
 using namespace platform;
-using testing::ElementsAre;
 using testing::IsEmpty;
 
 namespace {
-
-const QByteArray Fenced(const QByteArray& value) {
-    return "\xA2" + value + "\xA3";
-}
 
 using DorrikFormStart = DorrikFormFixture;
 
