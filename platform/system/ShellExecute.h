@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/system/ShowCommands.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 namespace platform {
-
-inline constexpr int SW_SHOW = 5;
 
 // Where programs, documents and addresses are handed to be opened: the desktop, or a double that
 // records the calls.

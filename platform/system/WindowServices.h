@@ -1,12 +1,11 @@
 #pragma once
 
+#include "platform/system/ShowCommands.h"
+
 #include "platform/graphics/Graphics.h"
 #include "platform/messages/Messages.h"
 
 namespace platform {
-
-inline constexpr int SW_HIDE = 0;
-inline constexpr int SW_SHOW = 5;
 
 // What the desktop does with the program's windows and the mouse.
 class WindowServices {

@@ -4,6 +4,8 @@
 #include "FileBytes.h"
 #include "FixedDesktopShell.h"
 #include "QtPrinters.h"
+#include "RecordingDesktop.h"
+#include "RecordingShell.h"
 #include "RecordingSound.h"
 #include "ScriptedMessageBox.h"
 #include "app/DorrikSrc.h"
@@ -18,16 +20,6 @@
 inline QByteArray Fenced(const QByteArray& value) {
     return "\xA2" + value + "\xA3";
 }
-
-class RecordingDesktop;
-class RecordingShell;
-
-// The notification area's and the launcher's doubles each bring a header that names SW_SHOW, so no
-// file sees both: each is made where only its own header is seen, and a test file includes the
-// one it reads.
-template <class Double> using DoublePtr = std::unique_ptr<Double, void (*)(Double*)>;
-DoublePtr<RecordingDesktop> InstallRecordingDesktop();
-DoublePtr<RecordingShell> InstallRecordingShell();
 
 // The form with every desktop service replaced, its settings file in a folder of its own and
 // the time in the test's hand. Tests write the settings, make the form, then tick.
@@ -78,10 +70,8 @@ protected:
     QTemporaryDir FDir;
     const QDate Day{2024, 1, 3}; // a Wednesday
     FakeClock Time{QDateTime(QDate(2024, 1, 3), QTime(10, 0, 0))};
-    DoublePtr<RecordingDesktop> DesktopDouble = InstallRecordingDesktop();
-    DoublePtr<RecordingShell> ShellDouble = InstallRecordingShell();
-    RecordingDesktop& Desktop = *DesktopDouble;
-    RecordingShell& Shell = *ShellDouble;
+    RecordingDesktop Desktop;
+    RecordingShell Shell;
     RecordingSound Sound;
     ScriptedMessageBox Boxes;
     FixedDesktopShell DesktopShell{QStringLiteral("EXPLORER.EXE")};

@@ -1,6 +1,0 @@
-#include "DorrikFormFixture.h"
-#include "RecordingDesktop.h"
-
-DoublePtr<RecordingDesktop> InstallRecordingDesktop() {
-    return {new RecordingDesktop, [](RecordingDesktop* desktop) { delete desktop; }};
-}
