@@ -12,6 +12,10 @@ using UINT = std::uint32_t;
 using WPARAM = std::uint32_t;
 using LPARAM = std::int32_t;
 using LRESULT = std::int32_t;
+using LONG = std::int32_t;
+// A window procedure as the window keeps it: a number that names a callable, never a pointer,
+// so a procedure that is freed while a window still names it is ignored instead of called.
+using WNDPROC = LONG;
 
 struct TMessage {
     UINT Msg = 0;
@@ -24,6 +28,7 @@ struct TMessage {
 using TWndMethod = std::function<void(TMessage&)>;
 using TWndProc = std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)>;
 
+inline constexpr UINT WM_DESTROY = 0x0002;
 inline constexpr UINT WM_QUERYENDSESSION = 0x0011;
 inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
 inline constexpr UINT WM_LBUTTONUP = 0x0202;
@@ -32,8 +37,12 @@ inline constexpr UINT WM_RBUTTONDOWN = 0x0204;
 inline constexpr UINT WM_RBUTTONUP = 0x0205;
 inline constexpr UINT WM_MBUTTONDOWN = 0x0207;
 inline constexpr UINT WM_MBUTTONUP = 0x0208;
+inline constexpr UINT WM_DROPFILES = 0x0233;
 inline constexpr UINT WM_USER = 0x0400;
 inline constexpr UINT WM_APP = 0x8000;
+
+// The index of GetWindowLongA/SetWindowLongA that reads or replaces a window's procedure.
+inline constexpr int GWL_WNDPROC = -4;
 
 enum class TMouseButton { mbLeft = 0, mbRight = 1, mbMiddle = 2 };
 
@@ -50,5 +59,21 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Queues the message on the event loop and returns at once. False when there is no such window
 // or no event loop; a message whose window is gone by delivery time is dropped.
 bool PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+bool IsWindow(HWND window);
+
+// The window's procedure for GWL_WNDPROC; 0 for another index or no such window.
+LONG GetWindowLongA(HWND window, int index);
+// Replaces the window's procedure and returns the one it had; 0 and no change for another index
+// or no such window.
+LONG SetWindowLongA(HWND window, int index, LONG value);
+
+// Runs procedure for the message as if window had received it; 0 when procedure is no longer
+// there.
+LRESULT CallWindowProcA(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// A window procedure that runs method; it lives until FreeObjectInstance.
+WNDPROC MakeObjectInstance(TWndMethod method);
+void FreeObjectInstance(WNDPROC procedure);
 
 } // namespace platform

@@ -91,4 +91,61 @@ TEST(Messages, DefaultHandlingAgreesToEndTheSessionAndIgnoresTheRest) {
         EXPECT_EQ(DefWindowProcA(1, message, 1, 1), 0) << message;
 }
 
+TEST(WindowProcedures, AReplacedProcedureSeesMessagesFirstAndCanPassThemOn) {
+    Collector window;
+    window.Answer = 9;
+    std::vector<UINT> seen;
+    WNDPROC previous = 0;
+    const WNDPROC subclass = MakeObjectInstance([&](TMessage& message) {
+        seen.push_back(message.Msg);
+        if (message.Msg == WM_USER)
+            message.Result = CallWindowProcA(previous, window.Handle, message.Msg, message.WParam,
+                                             message.LParam);
+    });
+    previous = SetWindowLongA(window.Handle, GWL_WNDPROC, subclass);
+    EXPECT_NE(previous, 0);
+    EXPECT_EQ(GetWindowLongA(window.Handle, GWL_WNDPROC), subclass);
+
+    EXPECT_EQ(SendMessageA(window.Handle, WM_USER, 1, 2), 9) << "passed on with its result";
+    EXPECT_EQ(SendMessageA(window.Handle, WM_APP, 1, 2), 0) << "kept by the subclass";
+    EXPECT_THAT(seen, ElementsAre(WM_USER, WM_APP));
+    EXPECT_THAT(window.Messages(), ElementsAre(WM_USER));
+
+    EXPECT_EQ(SetWindowLongA(window.Handle, GWL_WNDPROC, previous), subclass);
+    FreeObjectInstance(subclass);
+    EXPECT_EQ(SendMessageA(window.Handle, WM_APP, 0, 0), 9) << "the window's own procedure again";
+}
+
+TEST(WindowProcedures, AFreedProcedureIsNeverCalled) {
+    int calls = 0;
+    const WNDPROC procedure = MakeObjectInstance([&](TMessage& message) {
+        ++calls;
+        message.Result = 4;
+    });
+    Collector window;
+    EXPECT_EQ(CallWindowProcA(procedure, window.Handle, WM_USER, 0, 0), 4);
+    SetWindowLongA(window.Handle, GWL_WNDPROC, procedure);
+    FreeObjectInstance(procedure);
+    EXPECT_EQ(CallWindowProcA(procedure, window.Handle, WM_USER, 0, 0), 0);
+    EXPECT_EQ(SendMessageA(window.Handle, WM_USER, 0, 0), 0);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(WindowProcedures, OnlyTheProcedureIndexOfAnExistingWindowIsKept) {
+    Collector window;
+    const WNDPROC own = GetWindowLongA(window.Handle, GWL_WNDPROC);
+    EXPECT_NE(own, 0);
+    EXPECT_EQ(GetWindowLongA(window.Handle, -16), 0);
+    EXPECT_EQ(SetWindowLongA(window.Handle, -16, 5), 0);
+    EXPECT_EQ(GetWindowLongA(window.Handle, GWL_WNDPROC), own);
+
+    const HWND gone = AllocateHWnd([](TMessage&) {});
+    EXPECT_TRUE(IsWindow(gone));
+    DeallocateHWnd(gone);
+    EXPECT_FALSE(IsWindow(gone));
+    EXPECT_FALSE(IsWindow(0));
+    EXPECT_EQ(GetWindowLongA(gone, GWL_WNDPROC), 0);
+    EXPECT_EQ(SetWindowLongA(gone, GWL_WNDPROC, own), 0);
+}
+
 } // namespace
