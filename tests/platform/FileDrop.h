@@ -21,6 +21,21 @@ inline bool DropUrls(QWidget& widget, const QList<QUrl>& urls, QPoint point) {
     return drop.isAccepted();
 }
 
+// A widget whose native window can be destroyed and made again, and that notes the drops Qt
+// itself hands it.
+class DropWidget : public QWidget {
+public:
+    explicit DropWidget(QWidget* parent = nullptr) : QWidget(parent) { resize(200, 100); }
+    using QWidget::destroy;
+    int QtDrops = 0;
+
+protected:
+    void dropEvent(QDropEvent* event) override {
+        ++QtDrops;
+        event->acceptProposedAction();
+    }
+};
+
 inline QList<QUrl> FileUrls(const QStringList& paths) {
     QList<QUrl> urls;
     for (const QString& path : paths)

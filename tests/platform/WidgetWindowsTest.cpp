@@ -14,21 +14,6 @@ using testing::IsEmpty;
 
 namespace {
 
-// A widget whose native window can be destroyed and made again, and that notes Qt's own drops.
-class Form : public QWidget {
-public:
-    Form() { resize(200, 100); }
-    using QWidget::create;
-    using QWidget::destroy;
-    int QtDrops = 0;
-
-protected:
-    void dropEvent(QDropEvent* event) override {
-        ++QtDrops;
-        event->acceptProposedAction();
-    }
-};
-
 // A procedure put in front of a window's own: it notes every message and, for a drop, the
 // names (read with a 260-byte buffer) and the point; it passes on all but the drops it keeps.
 class Subclass {
@@ -86,8 +71,8 @@ private:
 };
 
 TEST(WidgetWindows, AWidgetHasOneHandleForItsNativeWindow) {
-    Form first;
-    Form second;
+    DropWidget first;
+    DropWidget second;
     const HWND handle = WidgetHandle(&first);
     EXPECT_NE(handle, 0u);
     EXPECT_NE(first.internalWinId(), 0u) << "the native window is made when the handle is read";
@@ -98,14 +83,14 @@ TEST(WidgetWindows, AWidgetHasOneHandleForItsNativeWindow) {
 }
 
 TEST(WidgetWindows, TheLastProcedureAnswersLikeDefaultHandling) {
-    Form form;
+    DropWidget form;
     const HWND handle = WidgetHandle(&form);
     EXPECT_EQ(SendMessageA(handle, WM_QUERYENDSESSION, 0, 0), 1);
     EXPECT_EQ(SendMessageA(handle, WM_USER, 1, 2), 0);
 }
 
 TEST(WidgetWindows, ADestroyedWindowSendsDestroyThroughTheChainAndIsMadeAgainWithANewHandle) {
-    Form form;
+    DropWidget form;
     const HWND first = WidgetHandle(&form);
     {
         Subclass spy(first);
@@ -120,7 +105,7 @@ TEST(WidgetWindows, ADestroyedWindowSendsDestroyThroughTheChainAndIsMadeAgainWit
 }
 
 TEST(WidgetWindows, DeletingTheWidgetSendsDestroy) {
-    auto form = std::make_unique<Form>();
+    auto form = std::make_unique<DropWidget>();
     const HWND handle = WidgetHandle(form.get());
     Subclass spy(handle);
     form.reset();
@@ -130,7 +115,7 @@ TEST(WidgetWindows, DeletingTheWidgetSendsDestroy) {
 
 class FileDrops : public testing::Test {
 protected:
-    Form Target;
+    DropWidget Target;
     const HWND Handle = WidgetHandle(&Target);
     Subclass Spy{Handle};
     const QStringList Paths{"/tmp/b one.wav", "/tmp/a/二.txt", "/tmp/c"};
