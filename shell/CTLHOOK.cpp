@@ -62,11 +62,11 @@ void TControlHook::SetTarget(THookTarget value) {
     SetHook(true);
 }
 
-Component* TControlHook::GetHookTarget() const {
+Component* TControlHook::GetHookTarget() {
     if (FTarget == THookTarget::htControl)
         return FControl;
     // The owner chain, not the parent windows.
-    for (Component* component = FControl ? FControl : const_cast<TControlHook*>(this); component;
+    for (Component* component = FControl ? FControl : this; component;
          component = component->Owner())
         if (IsForm(component))
             return component;

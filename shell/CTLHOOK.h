@@ -32,7 +32,7 @@ public:
 
 protected:
     // The control whose window is to be hooked; null when there is none.
-    platform::Component* GetHookTarget() const;
+    platform::Component* GetHookTarget();
     void SetHook(bool value);
     // 1: Control is being removed. 2: the hooked window was destroyed; hook it again.
     virtual void HookChanged(std::uint8_t code);
