@@ -103,6 +103,8 @@ void TDorrikForm::CreateComponents() {
     TimerSel = Create<TMenuItem>("TimerSel");
     AlermSel = Create<TMenuItem>("AlermSel");
     Time2Sel = Create<TMenuItem>("Time2Sel");
+    // As stored it hooks no window: Target htControl and no Control.
+    DropDst = Create<TDropDst>("DropDst");
     ExecOpenDlg = Create<TOpenDialog>("ExecOpenDlg");
     ArmColorDlg = Create<TColorDialog>("ArmColorDlg");
     Time1Sel = Create<TMenuItem>("Time1Sel");
@@ -219,6 +221,13 @@ void TDorrikForm::BindHandlers() {
     Time1Chk->OnClick = [this](Component* sender) { Time1ChkClick(sender); };
     Time2Chk->OnClick = [this](Component* sender) { Time2ChkClick(sender); };
     AlermChk->OnClick = [this](Component* sender) { AlermChkClick(sender); };
+    DropDst->OnFileDrop = [this](Component* sender, const QStringList& files, int x, int y) {
+        DropDstFileDrop(sender, files, x, y);
+    };
+}
+
+void TDorrikForm::DropDstFileDrop(Component*, const QStringList& Files, int, int) {
+    ExecEdit->setText(Files.at(0));
 }
 
 void TDorrikForm::FinishLoading() {

@@ -6,6 +6,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/system/PopupMenu.h"
 #include "settings/IniGT.h"
+#include "shell/DROPDST.h"
 #include "shell/TaskBar.h"
 #include "ui_DorrikForm.h"
 
@@ -60,6 +61,7 @@ public:
     TMenuItem* TimerSel;
     TMenuItem* AlermSel;
     TMenuItem* Time2Sel;
+    TDropDst* DropDst;
     TOpenDialog* ExecOpenDlg;
     TColorDialog* ArmColorDlg;
     TMenuItem* Time1Sel;
@@ -99,6 +101,8 @@ public:
     void Time1ChkClick(platform::Component* Sender);
     void Time2ChkClick(platform::Component* Sender);
     void AlermChkClick(platform::Component* Sender);
+    // A file dropped on the hooked window becomes the launch program.
+    void DropDstFileDrop(platform::Component* Sender, const QStringList& Files, int X, int Y);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

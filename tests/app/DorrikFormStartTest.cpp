@@ -17,12 +17,12 @@ using DorrikFormStart = DorrikFormFixture;
 TEST_F(DorrikFormStart, ComponentsAreOwnedByTheFormAndNamed) {
     TDorrikForm& form = MakeForm();
     for (const char* name :
-         {"Clock",     "TaskBar",     "RMenu",     "IniGT",       "OpenDlg",     "CloseBtn",
-          "ExitSel",   "Sep3",        "Time2Sel",  "ExecOpenDlg", "ArmColorDlg", "ConfigMenu",
-          "ViewSheet", "ArmSample",   "TimerEdit", "ExecEdit",    "Time1Sel",    "AboutURL",
-          "ExecBtn",   "ExternalSel", "RunExecSel"})
+         {"Clock",     "TaskBar",     "RMenu",      "IniGT",       "OpenDlg",     "CloseBtn",
+          "ExitSel",   "Sep3",        "Time2Sel",   "ExecOpenDlg", "ArmColorDlg", "ConfigMenu",
+          "ViewSheet", "ArmSample",   "TimerEdit",  "ExecEdit",    "Time1Sel",    "AboutURL",
+          "ExecBtn",   "ExternalSel", "RunExecSel", "DropDst"})
         EXPECT_NE(FindComponentByName(QString::fromLatin1(name), &form), nullptr) << name;
-    EXPECT_EQ(form.ComponentCount(), 54); // every component but the drop target
+    EXPECT_EQ(form.ComponentCount(), 55);
     for (Component* component : form.Components())
         EXPECT_FALSE(component->Loading()) << component->Name().toStdString();
     EXPECT_EQ(form.PlayBtn3->Tag(), 3);
@@ -35,6 +35,15 @@ TEST_F(DorrikFormStart, ComponentsAreOwnedByTheFormAndNamed) {
     EXPECT_EQ(form.TimerChk->text(), QStringLiteral("ﾀｲﾏｰ              分"));
     EXPECT_EQ(ControlColor(*form.AboutMail), clBtnFace);
     EXPECT_TRUE(form.TimeSel->Default());
+}
+
+TEST_F(DorrikFormStart, DropTargetHooksNothingAsStoredAndItsHandlerTakesTheFirstFile) {
+    TDorrikForm& form = MakeForm();
+    EXPECT_EQ(form.DropDst->HookedWnd(), 0u);
+    ASSERT_TRUE(form.DropDst->OnFileDrop);
+    form.DropDst->OnFileDrop(form.DropDst,
+                             {QStringLiteral("/opt/a b/run.sh"), QStringLiteral("/x")}, 4, 5);
+    EXPECT_EQ(form.ExecEdit->text(), QStringLiteral("/opt/a b/run.sh"));
 }
 
 TEST_F(DorrikFormStart, WithoutASettingsFileEverySettingHasItsDefault) {
