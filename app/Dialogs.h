@@ -5,8 +5,9 @@
 
 #include <QString>
 
-// The settings of a file chooser: which files it lists ("name|patterns|name|patterns") and the
-// title of its window.
+// A file chooser: which files it lists ("name|patterns|name|patterns"), the title of its
+// window, the folder and file shown at opening; after a confirmed Execute, FileName is the
+// chosen file.
 class TOpenDialog : public platform::Component {
 public:
     using Component::Component;
@@ -15,13 +16,22 @@ public:
     void SetFilter(const QString& value) { FFilter = value; }
     const QString& Title() const { return FTitle; }
     void SetTitle(const QString& value) { FTitle = value; }
+    const QString& InitialDir() const { return FInitialDir; }
+    void SetInitialDir(const QString& value) { FInitialDir = value; }
+    const QString& FileName() const { return FFileName; }
+    void SetFileName(const QString& value) { FFileName = value; }
+
+    // Shows the chooser; true when the user confirmed a file.
+    bool Execute();
 
 private:
     QString FFilter;
     QString FTitle;
+    QString FInitialDir;
+    QString FFileName;
 };
 
-// The settings of a colour chooser: the colour it starts at and returns.
+// A colour chooser: the colour it starts at and, after a confirmed Execute, the chosen one.
 class TColorDialog : public platform::Component {
 public:
     using Component::Component;
@@ -30,6 +40,9 @@ public:
     void SetColor(platform::TColor value) { FColor = value; }
     bool Ctl3D() const { return FCtl3D; }
     void SetCtl3D(bool value) { FCtl3D = value; }
+
+    // Shows the chooser starting at Color; true when the user confirmed a colour.
+    bool Execute();
 
 private:
     platform::TColor FColor = platform::clBlack;

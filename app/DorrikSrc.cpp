@@ -1,5 +1,6 @@
 #include "app/DorrikSrc.h"
 
+#include "app/DateTimeSettings.h"
 #include "app/ExtUnits.h"
 #include "platform/application/Application.h"
 #include "platform/graphics/Graphics.h"
@@ -8,6 +9,7 @@
 #include "platform/rtl/Paths.h"
 #include "platform/system/DesktopShell.h"
 #include "platform/system/MessageBox.h"
+#include "platform/system/ShellExecute.h"
 #include "platform/system/Sound.h"
 #include "resources/Resources.h"
 
@@ -221,6 +223,17 @@ void TDorrikForm::BindHandlers() {
     Time1Chk->OnClick = [this](Component* sender) { Time1ChkClick(sender); };
     Time2Chk->OnClick = [this](Component* sender) { Time2ChkClick(sender); };
     AlermChk->OnClick = [this](Component* sender) { AlermChkClick(sender); };
+    ConfigSel->OnClick = [this](Component* sender) { ConfigSelClick(sender); };
+    TimeSel->OnClick = [this](Component* sender) { TimeSelClick(sender); };
+    HideSArmSel->OnClick = [this](Component* sender) { HideSArmSelClick(sender); };
+    for (TMenuItem* item : {Time1Sel, Time2Sel, AlermSel, TimerSel})
+        item->OnClick = [this](Component* sender) { PopupWaveClick(sender); };
+    RunExecSel->OnClick = [this](Component* sender) { RunExecSelClick(sender); };
+    ExecBtn->OnClick = [this](Component* sender) { ExecBtnClick(sender); };
+    ArmColorBtn->OnClick = [this](Component* sender) { ArmColorBtnClick(sender); };
+    for (TButton* button : {WaveSelBtn1, WaveSelBtn2, WaveSelBtn3, WaveSelBtn4})
+        button->OnClick = [this](Component* sender) { WaveSelBtnClick(sender); };
+    ExecEdit->OnEllipsisClick = [this](Component* sender) { ExecEditEllipsisClick(sender); };
     DropDst->OnFileDrop = [this](Component* sender, const QStringList& files, int x, int y) {
         DropDstFileDrop(sender, files, x, y);
     };
@@ -347,6 +360,65 @@ void TDorrikForm::CloseBtnClick(Component*) {
 
 void TDorrikForm::ExitSelClick(Component*) {
     close();
+}
+
+void TDorrikForm::ConfigSelClick(Component*) {
+    show();
+    raise();
+    activateWindow();
+}
+
+void TDorrikForm::TimeSelClick(Component*) {
+    if (const std::optional<DesktopTool> tool = DateTimeSettingsTool())
+        ShellExecute(QStringLiteral("Open"), tool->Program, tool->Parameters, std::nullopt,
+                     SW_SHOW);
+}
+
+void TDorrikForm::HideSArmSelClick(Component*) {
+    HideSArmSel->SetChecked(!HideSArmSel->Checked());
+    Clock->SetShowSecondArm(!HideSArmSel->Checked());
+}
+
+void TDorrikForm::PopupWaveClick(Component* Sender) {
+    auto* item = dynamic_cast<TMenuItem*>(Sender);
+    if (!item)
+        return;
+    item->SetChecked(!item->Checked());
+    const std::array<TCheckBox*, 4> boxes = {Time1Chk, Time2Chk, AlermChk, TimerChk};
+    const intptr_t tag = item->Tag();
+    if (tag >= 0 && tag < static_cast<intptr_t>(boxes.size()))
+        boxes.at(static_cast<std::size_t>(tag))->SetChecked(item->Checked());
+}
+
+void TDorrikForm::RunExecSelClick(Component*) {
+    ExecuteProgram(ExecEdit->text(), ExecOptEdit->text());
+}
+
+void TDorrikForm::ExecBtnClick(Component*) {
+    ExecuteProgram(ExecEdit->text(), ExecOptEdit->text());
+}
+
+void TDorrikForm::ArmColorBtnClick(Component*) {
+    ArmColorDlg->SetColor(ArmSample->BrushColor());
+    if (!ArmColorDlg->Execute())
+        return;
+    ArmSample->SetBrushColor(ArmColorDlg->Color());
+    Clock->SetArmColor(ArmColorDlg->Color());
+}
+
+void TDorrikForm::WaveSelBtnClick(Component* Sender) {
+    const intptr_t slot = Sender->Tag();
+    OpenDlg->SetFileName(WaveFile(slot));
+    OpenDlg->SetInitialDir(ExtractFileDir(OpenDlg->FileName()));
+    if (!OpenDlg->Execute())
+        return;
+    WaveFile(slot) = OpenDlg->FileName();
+    ShowWaveSlot(static_cast<int>(slot));
+}
+
+void TDorrikForm::ExecEditEllipsisClick(Component*) {
+    if (ExecOpenDlg->Execute())
+        ExecEdit->setText(ExecOpenDlg->FileName());
 }
 
 void TDorrikForm::closeEvent(QCloseEvent* event) {

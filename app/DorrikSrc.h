@@ -94,6 +94,17 @@ public:
     void FormClose(platform::Component* Sender, TCloseAction& Action);
     void CloseBtnClick(platform::Component* Sender);
     void ExitSelClick(platform::Component* Sender);
+    void ConfigSelClick(platform::Component* Sender);
+    void TimeSelClick(platform::Component* Sender);
+    void HideSArmSelClick(platform::Component* Sender);
+    // The four alarm menu items: each toggles the check box its Tag names.
+    void PopupWaveClick(platform::Component* Sender);
+    void RunExecSelClick(platform::Component* Sender);
+    void ExecBtnClick(platform::Component* Sender);
+    void ArmColorBtnClick(platform::Component* Sender);
+    // The four select buttons: each chooses the wave file of the slot its Tag names.
+    void WaveSelBtnClick(platform::Component* Sender);
+    void ExecEditEllipsisClick(platform::Component* Sender);
     void ClockClockTime(platform::Component* Sender, uint16_t Hour, uint16_t Min, uint16_t Sec);
     void CheckTime();
     void WavePlayBtnClick(platform::Component* Sender);

@@ -3,6 +3,7 @@
 #include "platform/application/Application.h"
 #include "platform/system/CanberraSound.h"
 #include "platform/system/DesktopShell.h"
+#include "platform/system/QtDialogs.h"
 #include "platform/system/QtMessageBox.h"
 #include "platform/system/QtNotifyArea.h"
 #include "platform/system/QtWindowServices.h"
@@ -24,11 +25,13 @@ int main(int argc, char** argv) {
     QtWindowServices windowServices;
     CanberraSound sound;
     QtMessageBox messageBoxes;
+    QtDialogs dialogs;
     QtDesktopShell desktopShell;
     SetNotifyArea(&notifyArea);
     SetWindowServices(&windowServices);
     SetSoundPlayer(&sound);
     SetMessageBoxService(&messageBoxes);
+    SetDialogService(&dialogs);
     SetDesktopShell(&desktopShell);
 
     Application().SetTitle(QStringLiteral("Dorrik"));
@@ -53,6 +56,7 @@ int main(int argc, char** argv) {
     }
 
     SetDesktopShell(nullptr);
+    SetDialogService(nullptr);
     SetMessageBoxService(nullptr);
     SetSoundPlayer(nullptr);
     SetWindowServices(nullptr);

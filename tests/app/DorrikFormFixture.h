@@ -7,6 +7,7 @@
 #include "RecordingDesktop.h"
 #include "RecordingShell.h"
 #include "RecordingSound.h"
+#include "ScriptedDialogs.h"
 #include "ScriptedMessageBox.h"
 #include "app/DorrikSrc.h"
 #include "platform/application/Application.h"
@@ -74,6 +75,7 @@ protected:
     RecordingShell Shell;
     RecordingSound Sound;
     ScriptedMessageBox Boxes;
+    ScriptedDialogs Dialogs;
     FixedDesktopShell DesktopShell{QStringLiteral("EXPLORER.EXE")};
     std::vector<QString> Errors;
     int Terminations = 0;

@@ -1,0 +1,36 @@
+#include "platform/system/Dialogs.h"
+
+#include <QRegularExpression>
+
+namespace platform {
+
+namespace {
+
+DialogService* currentService = nullptr;
+
+} // namespace
+
+void SetDialogService(DialogService* service) {
+    currentService = service;
+}
+
+DialogService* CurrentDialogService() {
+    return currentService;
+}
+
+QStringList QtNameFilters(const QString& filter) {
+    static const QRegularExpression trailingPatterns(QStringLiteral("\\s*\\([^()]*\\)$"));
+    const QStringList parts = filter.split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString name = parts.at(i);
+        name.remove(trailingPatterns);
+        QStringList patterns = parts.at(i + 1).split(u';', Qt::SkipEmptyParts);
+        for (QString& pattern : patterns)
+            pattern = pattern.trimmed();
+        filters.push_back(name + QStringLiteral(" (") + patterns.join(u' ') + u')');
+    }
+    return filters;
+}
+
+} // namespace platform
