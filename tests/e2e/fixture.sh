@@ -1,0 +1,142 @@
+# Shared by every end-to-end scenario: a temporary folder with a copy of the program, a private
+# X display with (optionally) the trayer tray host, and bounded waits. Every process started here
+# is remembered by its id and ended on exit; on failure the folder is kept for its screenshots.
+set -euo pipefail
+program=$1
+face=$2
+work=$(mktemp -d "${TMPDIR:-/tmp}/dorrik-e2e.XXXXXX")
+pids=()
+failed=0
+cleanup() {
+    local pid
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        pid=${pids[i]}
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${pids[@]}"; do
+        for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        kill -9 "$pid" 2>/dev/null || true
+    done
+    if [ "$failed" = 1 ]; then
+        echo "screenshots and logs kept in $work" >&2
+    else
+        rm -rf "$work"
+    fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+fail() {
+    failed=1
+    echo "FAIL: $*" >&2
+    import -window root "$work/failure.png" 2>/dev/null || true
+    exit 1
+}
+
+# Waits up to the given number of tenths of a second for the command to succeed.
+wait_for() {
+    local tenths=$1
+    shift
+    for _ in $(seq "$tenths"); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+cp "$program" "$work/Dorrik"
+# The program reaches no desktop session of the machine it runs on.
+unset DBUS_SESSION_BUS_ADDRESS XDG_CURRENT_DESKTOP DESKTOP_SESSION
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=xcb
+
+start_display() {
+    exec 3>"$work/display"
+    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    pids+=($!)
+    wait_for 100 test -s "$work/display" || fail "Xvfb did not start"
+    exec 3>&-
+    export DISPLAY=:$(head -n1 "$work/display")
+}
+
+tray_ready() { xwininfo -root -tree | grep -q '"panel": ("panel" "trayer")'; }
+
+start_tray() {
+    trayer --edge top --align left --widthtype request --height 32 --SetDockType true \
+        >"$work/trayer.log" 2>&1 &
+    pids+=($!)
+    wait_for 100 tray_ready || fail "trayer did not start"
+}
+
+# Starts the copied program (optionally under a command such as faketime) from its folder.
+start_program() {
+    (cd "$work" && exec "$@" ./Dorrik) >"$work/dorrik.log" 2>&1 &
+    program_pid=$!
+    pids+=("$program_pid")
+}
+
+# The icon embedded in trayer's panel once the panel has given it its size: "width height +x+y".
+icon_geometry() {
+    xwininfo -root -tree | awk '
+        /"panel": \("panel" "trayer"\)/ { inside = 1; next }
+        inside && /^     0x/ { exit }
+        inside && /"Dorrik"/ {
+            split($(NF-1), size, "[x+]")
+            if (size[1] > 1) { print $1, size[1], size[2], $NF; found = 1 }
+            exit
+        }
+        END { exit !found }' >"$work/icon"
+}
+
+# "red_angle white_angle" of a picture: the directions, in degrees clockwise from 12 o'clock, of
+# the red second hand's and the white hands' pixels seen from the picture's centre.
+hand_angles() {
+    convert "$1" txt:- | awk -F'[ ,:()]+' '
+        NR == 1 { split($0, head, "[ ,:]+"); w = head[5]; h = head[6]; next }
+        {
+            x = $1; y = $2; r = $3; g = $4; b = $5
+            if (r > 200 && g < 120 && b < 120) { rx += x; ry += y; rn++ }
+            else if (r > 235 && g > 235 && b > 235) { wx += x; wy += y; wn++ }
+        }
+        function angle(sx, sy, n,   dx, dy, a) {
+            if (n == 0) return "none"
+            dx = sx / n - (w - 1) / 2; dy = (h - 1) / 2 - sy / n
+            a = atan2(dx, dy) * 180 / 3.14159265
+            return int(a < 0 ? a + 360 : a)
+        }
+        END { print angle(rx, ry, rn), angle(wx, wy, wn) }'
+}
+
+# Whether two angles in degrees differ by at most the given tolerance, across 0/360.
+angles_close() {
+    [ "$1" != none ] && [ "$2" != none ] || return 1
+    local d=$((($1 - $2 + 360) % 360))
+    [ "$d" -le "$3" ] || [ $((360 - d)) -le "$3" ]
+}
+
+# The program's face at a time of day, as the face renderer draws it with the program's colours.
+render_face() {
+    QT_QPA_PLATFORM=offscreen "$face" --size 32x32 --margin 0 --no-numbers --color '#C0C0C0' --dot-color '#C0C0C0' \
+        --arm-color '#FFFFFF' --time "$1" -o "$2" 2>/dev/null
+}
+
+# Whether the picture shows the hands of one of the times of day (H:M:S) given.
+shows_time() {
+    local picture=$1 seen expected
+    shift
+    read -r seen_red seen_white < <(hand_angles "$picture")
+    for time in "$@"; do
+        render_face "$time" "$work/expected.png"
+        read -r red white < <(hand_angles "$work/expected.png")
+        angles_close "$seen_red" "$red" 4 && angles_close "$seen_white" "$white" 12 && return 0
+    done
+    echo "hands at $seen_red/$seen_white degrees match none of $* ($red/$white for the last)" >&2
+    return 1
+}
+
+# The times of day (H:M:S) from a second before the first epoch second to a second after the last.
+times_around() {
+    local t
+    for ((t = $1 - 1; t <= $2 + 1; t++)); do date -d "@$t" +%H:%M:%S; done
+}
