@@ -234,6 +234,8 @@ void TDorrikForm::BindHandlers() {
     for (TButton* button : {WaveSelBtn1, WaveSelBtn2, WaveSelBtn3, WaveSelBtn4})
         button->OnClick = [this](Component* sender) { WaveSelBtnClick(sender); };
     ExecEdit->OnEllipsisClick = [this](Component* sender) { ExecEditEllipsisClick(sender); };
+    AboutMail->OnDblClick = [this](Component* sender) { AboutMailDblClick(sender); };
+    AboutURL->OnDblClick = [this](Component* sender) { AboutURLDblClick(sender); };
     DropDst->OnFileDrop = [this](Component* sender, const QStringList& files, int x, int y) {
         DropDstFileDrop(sender, files, x, y);
     };
@@ -419,6 +421,14 @@ void TDorrikForm::WaveSelBtnClick(Component* Sender) {
 void TDorrikForm::ExecEditEllipsisClick(Component*) {
     if (ExecOpenDlg->Execute())
         ExecEdit->setText(ExecOpenDlg->FileName());
+}
+
+void TDorrikForm::AboutMailDblClick(Component*) {
+    ShellOpen(QStringLiteral("mailto:") + AboutMail->text());
+}
+
+void TDorrikForm::AboutURLDblClick(Component*) {
+    ShellOpen(AboutURL->text());
 }
 
 void TDorrikForm::closeEvent(QCloseEvent* event) {

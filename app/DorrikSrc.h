@@ -105,6 +105,9 @@ public:
     // The four select buttons: each chooses the wave file of the slot its Tag names.
     void WaveSelBtnClick(platform::Component* Sender);
     void ExecEditEllipsisClick(platform::Component* Sender);
+    // The about page's address fields hold the only copy of the author's mail and web address.
+    void AboutMailDblClick(platform::Component* Sender);
+    void AboutURLDblClick(platform::Component* Sender);
     void ClockClockTime(platform::Component* Sender, uint16_t Hour, uint16_t Min, uint16_t Sec);
     void CheckTime();
     void WavePlayBtnClick(platform::Component* Sender);

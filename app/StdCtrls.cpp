@@ -1,5 +1,6 @@
 #include "app/StdCtrls.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 using namespace platform;
@@ -82,4 +83,10 @@ void TShape::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::black);
     painter.setBrush(ToQColor(FBrushColor));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void TEdit::mouseDoubleClickEvent(QMouseEvent* event) {
+    TControl::mouseDoubleClickEvent(event);
+    if (OnDblClick)
+        OnDblClick(this);
 }

@@ -79,6 +79,10 @@ class TEdit : public TControl<QLineEdit> {
     Q_OBJECT
 public:
     using TControl::TControl;
+    TNotifyEvent OnDblClick;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
 
 class TLabel : public TControl<QLabel> {

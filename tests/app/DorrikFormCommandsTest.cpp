@@ -3,6 +3,7 @@
 #include "shell/TaskBar.h"
 
 #include <QFile>
+#include <QTest>
 #include <gmock/gmock.h>
 
 using namespace platform;
@@ -132,6 +133,20 @@ TEST_F(DorrikFormCommands, TheTimeItemIsTheBoldOneAndADoubleClickOnTheIconRunsNo
     EXPECT_THAT(Shell.Calls, IsEmpty());
     for (TMenuItem* other : {form.ConfigSel, form.ExitSel, form.HideSArmSel})
         EXPECT_FALSE(other->Default());
+}
+
+TEST_F(DorrikFormCommands, ADoubleClickOnTheAboutAddressesOpensMailAndBrowser) {
+    TDorrikForm& form = MakeForm();
+    QTest::mouseDClick(form.AboutMail, Qt::LeftButton);
+    QTest::mouseDClick(form.AboutURL, Qt::LeftButton);
+    const auto opened = [](const QString& address) {
+        return RecordingShell::Call{QStringLiteral("Open"), address, std::nullopt, std::nullopt,
+                                    SW_SHOW};
+    };
+    EXPECT_THAT(Shell.Calls, ElementsAre(opened(QStringLiteral("mailto:") + form.AboutMail->text()),
+                                         opened(form.AboutURL->text())));
+    EXPECT_FALSE(form.AboutMail->text().isEmpty());
+    EXPECT_FALSE(form.AboutURL->text().isEmpty());
 }
 
 } // namespace
