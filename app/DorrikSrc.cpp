@@ -70,6 +70,9 @@ TDorrikForm::TDorrikForm() : QWidget(nullptr), Component(nullptr) {
     CreateComponents();
     ApplyStoredProperties();
     FinishLoading();
+    // As stored the drop target hooks no window; a program dropped on the launch page's
+    // program field should land there.
+    DropDst->SetControl(ExecEdit);
     try {
         FormCreate(this);
     } catch (const std::exception& error) {
@@ -105,7 +108,7 @@ void TDorrikForm::CreateComponents() {
     TimerSel = Create<TMenuItem>("TimerSel");
     AlermSel = Create<TMenuItem>("AlermSel");
     Time2Sel = Create<TMenuItem>("Time2Sel");
-    // As stored it hooks no window: Target htControl and no Control.
+    // As stored it hooks no window (Target htControl, no Control) until the form is loaded.
     DropDst = Create<TDropDst>("DropDst");
     ExecOpenDlg = Create<TOpenDialog>("ExecOpenDlg");
     ArmColorDlg = Create<TColorDialog>("ArmColorDlg");

@@ -1,4 +1,5 @@
 #include "DorrikFormFixture.h"
+#include "tests/platform/FileDrop.h"
 
 #include "app/ExtUnits.h"
 #include "platform/graphics/Colors.h"
@@ -37,12 +38,16 @@ TEST_F(DorrikFormStart, ComponentsAreOwnedByTheFormAndNamed) {
     EXPECT_TRUE(form.TimeSel->Default());
 }
 
-TEST_F(DorrikFormStart, DropTargetHooksNothingAsStoredAndItsHandlerTakesTheFirstFile) {
+TEST_F(DorrikFormStart, AFileDroppedOnTheProgramFieldBecomesTheLaunchProgram) {
     TDorrikForm& form = MakeForm();
-    EXPECT_EQ(form.DropDst->HookedWnd(), 0u);
-    ASSERT_TRUE(form.DropDst->OnFileDrop);
-    form.DropDst->OnFileDrop(form.DropDst,
-                             {QStringLiteral("/opt/a b/run.sh"), QStringLiteral("/x")}, 4, 5);
+    EXPECT_EQ(form.DropDst->Control(), form.ExecEdit);
+    EXPECT_NE(form.DropDst->HookedWnd(), 0u);
+    form.show();
+    form.ConfigMenu->setCurrentWidget(form.ExecuteSheet);
+    EXPECT_TRUE(DropUrls(*form.ExecEdit,
+                         FileUrls({QStringLiteral("/opt/a b/run.sh"), QStringLiteral("/x")}),
+                         QPoint(4, 5)));
+    QCoreApplication::processEvents();
     EXPECT_EQ(form.ExecEdit->text(), QStringLiteral("/opt/a b/run.sh"));
 }
 
