@@ -14,6 +14,7 @@
 #include "resources/Resources.h"
 
 #include <QCloseEvent>
+#include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -36,6 +37,16 @@ template <class Read> auto ReadOrDefault(Read read, decltype(read()) fallback) {
         Application().HandleException(error);
         return fallback;
     }
+}
+
+// The layout names the fonts it was designed with; these installed fonts are of the same kind,
+// proportional and fixed-pitch.
+void UseJapaneseFontsForStoredNames() {
+    QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"),
+                               {QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
+    QFont::insertSubstitutions(
+        QStringLiteral("ＭＳ ゴシック"),
+        {QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans Mono CJK JP")});
 }
 
 } // namespace
@@ -116,6 +127,7 @@ void TDorrikForm::CreateComponents() {
     ExternalSel = Create<TMenuItem>("ExternalSel");
     RunExecSel = Create<TMenuItem>("RunExecSel");
     InitResources();
+    UseJapaneseFontsForStoredNames();
     const LoadingFormScope loading(this);
     setupUi(this);
 }
