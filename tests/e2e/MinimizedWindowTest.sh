@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# No tray host: the program stands as a minimized window titled with the time of day, and its
+# icon is the face of the current time, drawn anew every second.
+source "$(dirname "$0")/fixture.sh"
+start_display
+start_program
+
+find_window() {
+    window=$(xdotool search --class Dorrik 2>/dev/null | while read -r id; do
+        xprop -id "$id" WM_NAME | grep -qE '"[0-9]{1,2}:[0-9]{2}:[0-9]{2}"' && echo "$id"
+    done | head -n1)
+    [ -n "$window" ]
+}
+wait_for 30 find_window || fail "no window titled with the time of day"
+xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN ||
+    fail "the window is not minimized: $(xprop -id "$window" _NET_WM_STATE)"
+
+# The title is the current time and the icon its face; a sample may straddle a tick.
+title_and_icon_now() {
+    local before after title
+    before=$(date +%s)
+    title=$(xprop -id "$window" WM_NAME | sed -n 's/.*"\(.*\)"/\1/p')
+    window_icon "$window" "$work/icon.ppm" || return 1
+    after=$(date +%s)
+    times_around "$before" "$after" | grep -qx "0*$title" || times_around "$before" "$after" |
+        sed 's/^0//' | grep -qx "$title" || { echo "title $title is not the time" >&2; return 1; }
+    shows_time "$work/icon.ppm" $(times_around "$before" "$after")
+}
+wait_for 30 title_and_icon_now || fail "the title and icon do not show the current time"
+
+# Three seconds in a row: each new title comes with a new icon.
+icons=()
+title=
+for _ in 1 2 3; do
+    next_title() { [ "$(xprop -id "$window" WM_NAME)" != "$title" ]; }
+    wait_for 20 next_title || fail "the title stayed $title for two seconds"
+    title=$(xprop -id "$window" WM_NAME)
+    sleep 0.2
+    icons+=("$(xprop -id "$window" _NET_WM_ICON | md5sum)")
+done
+[ "$(printf '%s\n' "${icons[@]}" | sort -u | wc -l)" = 3 ] ||
+    fail "the icon did not change with every second"
+echo "minimized window titled with the time, its icon the face of every second"
