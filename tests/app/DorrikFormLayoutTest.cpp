@@ -103,4 +103,46 @@ TEST_F(DorrikFormLayout, TheMenuTreeInOrder) {
     EXPECT_EQ(form.AlermSel->Caption(), QStringLiteral("定時(&L)  : 00:00:00"));
 }
 
+TEST_F(DorrikFormLayout, TabOrderTagsAndHintsOfTheControls) {
+    TDorrikForm& form = MakeForm();
+    const std::vector<QWidget*> order = {
+        form.CloseBtn,  form.ConfigMenu,  form.ArmColorBtn, form.Time1Chk,    form.WaveSelBtn1,
+        form.PlayBtn1,  form.Time2Chk,    form.WaveSelBtn2, form.PlayBtn2,    form.AlermChk,
+        form.AlermEdit, form.WaveSelBtn3, form.PlayBtn3,    form.TimerChk,    form.WaveSelBtn4,
+        form.PlayBtn4,  form.TimerEdit,   form.ExecEdit,    form.ExecOptEdit, form.ExecBtn,
+        form.AboutMail, form.AboutURL};
+    std::vector<QWidget*> chain;
+    QWidget* next = form.CloseBtn;
+    do {
+        if (std::find(order.begin(), order.end(), next) != order.end())
+            chain.push_back(next);
+        next = next->nextInFocusChain();
+    } while (next != form.CloseBtn && chain.size() < order.size());
+    EXPECT_EQ(chain, order);
+
+    const std::pair<TButton*, TBitBtn*> waveSlots[] = {{form.WaveSelBtn1, form.PlayBtn1},
+                                                       {form.WaveSelBtn2, form.PlayBtn2},
+                                                       {form.WaveSelBtn3, form.PlayBtn3},
+                                                       {form.WaveSelBtn4, form.PlayBtn4}};
+    intptr_t slot = 0;
+    for (const auto& [select, play] : waveSlots) {
+        ++slot;
+        EXPECT_EQ(select->Tag(), slot);
+        EXPECT_EQ(play->Tag(), slot);
+        EXPECT_EQ(select->toolTip(), QStringLiteral("[ 設定されていません ]"));
+        EXPECT_FALSE(play->isEnabled());
+    }
+}
+
+TEST_F(DorrikFormLayout, ThePicturesHaveTheirSizesAndThePlayGlyphItsTransparentGround) {
+    TDorrikForm& form = MakeForm();
+    EXPECT_EQ(QImage(QStringLiteral(":/icons/MAINICON")).size(), QSize(32, 32));
+    EXPECT_EQ(QImage(QStringLiteral(":/icons/FORMICON")).size(), QSize(16, 16));
+    EXPECT_EQ(form.Icon().Image().size(), QSize(16, 16));
+    const QImage glyph = form.PlayBtn1->icon().pixmap(18, 16).toImage();
+    ASSERT_EQ(glyph.size(), QSize(18, 16));
+    EXPECT_EQ(qAlpha(glyph.pixel(0, 15)), 0);
+    EXPECT_EQ(glyph.pixel(8, 8), qRgb(0, 0, 0)) << "the triangle is black";
+}
+
 } // namespace
