@@ -28,16 +28,17 @@ title_and_icon_now() {
 }
 wait_for 30 title_and_icon_now || fail "the title and icon do not show the current time"
 
-# Three seconds in a row: each new title comes with a new icon.
-icons=()
+# Five seconds in a row: each new title comes with the face of its own second (two neighbouring
+# seconds may draw alike at 32 pixels, so the icon is compared with the title, not its forerunner).
 title=
-for _ in 1 2 3; do
+for _ in 1 2 3 4 5; do
     next_title() { [ "$(xprop -id "$window" WM_NAME)" != "$title" ]; }
     wait_for 20 next_title || fail "the title stayed $title for two seconds"
     title=$(xprop -id "$window" WM_NAME)
     sleep 0.2
-    icons+=("$(xprop -id "$window" _NET_WM_ICON | md5sum)")
+    window_icon "$window" "$work/second.ppm" || fail "the window has no icon"
+    shown=$(date -d "$(sed -n 's/.*"\(.*\)"/\1/p' <<<"$title")" +%s)
+    shows_time "$work/second.ppm" $(times_around "$shown" "$shown") ||
+        fail "the icon does not follow the title $title"
 done
-[ "$(printf '%s\n' "${icons[@]}" | sort -u | wc -l)" = 3 ] ||
-    fail "the icon did not change with every second"
 echo "minimized window titled with the time, its icon the face of every second"

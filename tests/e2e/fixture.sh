@@ -61,7 +61,7 @@ start_display() {
         xvfb=$!
         pids+=("$xvfb")
         display_ours() {
-            [ "$(tr -d ' ' <"/tmp/.X${DISPLAY#:}-lock" 2>/dev/null)" = "$xvfb" ] && xdpyinfo >/dev/null 2>&1
+            [ "$({ tr -d ' ' <"/tmp/.X${DISPLAY#:}-lock"; } 2>/dev/null)" = "$xvfb" ] && xdpyinfo >/dev/null 2>&1
         }
         wait_for 50 display_ours && return 0
         kill "$xvfb" 2>/dev/null || true
@@ -168,4 +168,10 @@ window_icon() {
                 print r, g, b
             }
         }' >"$2"
+}
+
+# Writes the settings file beside the program copy; each argument is one line, "\xA2" and "\xA3"
+# (the fences around strings) written as escapes.
+write_settings() {
+    printf '%b\n' "$@" >"$work/Dorrik.ini"
 }
