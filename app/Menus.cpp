@@ -14,8 +14,11 @@ TMenuItem::~TMenuItem() {
 }
 
 void TMenuItem::SetCaption(const QString& value) {
-    FAction.setText(value);
-    FAction.setSeparator(value == QStringLiteral("-"));
+    FCaption = value;
+    // A separator with text would be drawn as a section title showing the "-".
+    const bool separator = value == QStringLiteral("-");
+    FAction.setSeparator(separator);
+    FAction.setText(separator ? QString() : value);
 }
 
 void TMenuItem::SetChecked(bool value) {

@@ -15,7 +15,7 @@ public:
 
     QAction& Action() { return FAction; }
 
-    QString Caption() const { return FAction.text(); }
+    const QString& Caption() const { return FCaption; }
     // "-" makes the item a separator line.
     void SetCaption(const QString& value);
     bool Checked() const { return FChecked; }
@@ -31,6 +31,7 @@ public:
 
 private:
     QAction FAction;
+    QString FCaption;
     std::unique_ptr<QMenu> FSubMenu;
     bool FChecked = false;
 };

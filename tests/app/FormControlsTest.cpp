@@ -42,6 +42,12 @@ TEST(MenuItem, ADashIsASeparatorAndSubmenusHoldTheirItems) {
     TMenuItem line(nullptr);
     line.SetCaption(QStringLiteral("-"));
     EXPECT_TRUE(line.Action().isSeparator());
+    // A separator's text would show as a section title; the caption stays as stored.
+    EXPECT_TRUE(line.Action().text().isEmpty());
+    EXPECT_EQ(line.Caption(), QStringLiteral("-"));
+    line.SetCaption(QStringLiteral("項目(&A)"));
+    EXPECT_FALSE(line.Action().isSeparator());
+    EXPECT_EQ(line.Action().text(), QStringLiteral("項目(&A)"));
     parent.Add(&child);
     ASSERT_NE(parent.Action().menu(), nullptr);
     EXPECT_EQ(parent.Action().menu()->actions(), QList<QAction*>{&child.Action()});
