@@ -175,3 +175,18 @@ window_icon() {
 write_settings() {
     printf '%b\n' "$@" >"$work/Dorrik.ini"
 }
+
+# A private PulseAudio server with one null sink, reached through its own socket; the program
+# started afterwards plays into it.
+start_sound() {
+    HOME=$work pulseaudio --daemonize=no -n --exit-idle-time=-1 --disallow-exit --disable-shm=yes \
+        --load="module-null-sink sink_name=e2e" \
+        --load="module-native-protocol-unix socket=$work/pulse.sock auth-anonymous=1" \
+        >"$work/pulse.log" 2>&1 &
+    pids+=($!)
+    export PULSE_SERVER=unix:$work/pulse.sock
+    wait_for 100 pactl info >/dev/null 2>&1 || fail "PulseAudio did not start"
+}
+
+# Whether a stream plays into the null sink now.
+sound_playing() { [ -n "$(pactl list short sink-inputs 2>/dev/null)" ]; }
