@@ -71,11 +71,18 @@ start_display() {
 
 tray_ready() { xwininfo -root -tree | grep -q '"panel": ("panel" "trayer")'; }
 
+# trayer now and then fails to open a display that has just answered; it is started again.
 start_tray() {
-    trayer --edge top --align left --widthtype request --height 32 --SetDockType true \
-        >"$work/trayer.log" 2>&1 &
-    pids+=($!)
-    wait_for 100 tray_ready || fail "trayer did not start"
+    local attempt tray
+    for attempt in 1 2 3; do
+        trayer --edge top --align left --widthtype request --height 32 --SetDockType true \
+            >>"$work/trayer.log" 2>&1 &
+        tray=$!
+        pids+=("$tray")
+        wait_for 50 tray_ready && return 0
+        kill "$tray" 2>/dev/null || true
+    done
+    fail "trayer did not start"
 }
 
 # Starts the copied program (optionally under a command such as faketime) from its folder.
