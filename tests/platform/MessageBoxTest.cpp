@@ -3,6 +3,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -52,6 +54,30 @@ TEST(QtMessageBoxTest, KeepsTheEventLoopGoingUntilClosed) {
     EXPECT_EQ(text, QStringLiteral("時刻です"));
     EXPECT_EQ(caption, QStringLiteral("Dorrik"));
     EXPECT_TRUE(otherUsable);
+}
+
+// Ctrl+C copies the caption, the text and the button between dashed lines; other keys still
+// work (Escape closes the box).
+TEST(QtMessageBoxTest, CopiesItsMessageWithCtrlC) {
+    QtMessageBox service;
+    SetMessageBoxService(&service);
+    QApplication::clipboard()->clear();
+    QString copied;
+    QTimer::singleShot(0, [&] {
+        QMessageBox* box = OpenBox();
+        ASSERT_NE(box, nullptr);
+        QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, QStringLiteral("c"));
+        QApplication::sendEvent(box, &copy);
+        copied = QApplication::clipboard()->text();
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(box, &escape);
+    });
+    EXPECT_EQ(MessageBoxA(0, QStringLiteral("時刻です"), QStringLiteral("Dorrik"), MB_OK), IDOK);
+    SetMessageBoxService(nullptr);
+    EXPECT_EQ(copied, QStringLiteral("---------------------------\nDorrik\n"
+                                     "---------------------------\n時刻です\n"
+                                     "---------------------------\nOK\n"
+                                     "---------------------------\n"));
 }
 
 } // namespace
