@@ -2,7 +2,7 @@
 # The twelve-hourly chime: a few seconds before noon nothing plays; at 12:00:00 the wave of its
 # slot reaches the sound server's null sink.
 source "$(dirname "$0")/fixture.sh"
-sox -n -r 44100 -c 2 "$work/noon.wav" synth 3 sine 440 || fail "sox could not make the wave file"
+make_wave "$work/noon.wav"
 write_settings '[Wave]' 'Time2Chk=1' "WaveSelBtn2=\xA2$work/noon.wav\xA3"
 start_display
 start_tray
@@ -17,7 +17,8 @@ while [ "$(elapsed_ms)" -lt 2000 ]; do
     sound_playing && fail "a sound played $(elapsed_ms) ms after the start, before noon"
     sleep 0.1
 done
-wait_for 50 sound_playing || fail "no sound reached the null sink by noon"
+wait_for 50 sound_playing "$work/noon.wav" ||
+    fail "the chime's wave did not reach the null sink by noon"
 at=$(elapsed_ms)
 [ "$at" -le 5500 ] || fail "the chime came $at ms after the start, late for noon"
 echo "the chime played $at ms after a start three seconds before noon"

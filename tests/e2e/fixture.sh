@@ -1,5 +1,6 @@
 # Shared by every end-to-end scenario: a temporary folder with a copy of the program, a private
-# X display with (optionally) the trayer tray host, and bounded waits. Every process started here
+# X display and session bus, (optionally) the trayer tray host and a sound server, and bounded
+# waits. Every process started here
 # is remembered by its id and ended on exit; on failure the folder is kept for its screenshots.
 set -euo pipefail
 program=$1
@@ -46,7 +47,7 @@ wait_for() {
 
 cp "$program" "$work/Dorrik"
 # The program reaches no desktop session of the machine it runs on.
-unset DBUS_SESSION_BUS_ADDRESS XDG_CURRENT_DESKTOP DESKTOP_SESSION
+unset DBUS_SESSION_BUS_ADDRESS XDG_CURRENT_DESKTOP DESKTOP_SESSION PULSE_SERVER
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=xcb
@@ -57,16 +58,39 @@ start_display() {
     local attempt xvfb
     for attempt in 1 2 3 4 5; do
         export DISPLAY=:$((500 + RANDOM % 400))
-        Xvfb "$DISPLAY" -screen 0 800x600x24 -nolisten tcp >>"$work/xvfb.log" 2>&1 &
+        Xvfb "$DISPLAY" -screen 0 1024x800x24 -nolisten tcp >>"$work/xvfb.log" 2>&1 &
         xvfb=$!
         pids+=("$xvfb")
         display_ours() {
             [ "$({ tr -d ' ' <"/tmp/.X${DISPLAY#:}-lock"; } 2>/dev/null)" = "$xvfb" ] && xdpyinfo >/dev/null 2>&1
         }
-        wait_for 50 display_ours && return 0
+        wait_for 50 display_ours && start_bus && return 0
         kill "$xvfb" 2>/dev/null || true
     done
     fail "Xvfb did not start"
+}
+
+# A session bus of the scenario's own. It activates no services, so it starts no process that
+# would outlive the scenario.
+start_bus() {
+    cat >"$work/bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$work/bus.sock</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+    dbus-daemon --config-file="$work/bus.conf" --nofork --nosyslog >"$work/bus.log" 2>&1 &
+    pids+=($!)
+    export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/bus.sock
+    wait_for 50 test -S "$work/bus.sock" || fail "the session bus did not start"
 }
 
 tray_ready() { xwininfo -root -tree | grep -q '"panel": ("panel" "trayer")'; }
@@ -90,6 +114,37 @@ start_program() {
     (cd "$work" && exec "$@" ./Dorrik) >"$work/dorrik.log" 2>&1 &
     program_pid=$!
     pids+=("$program_pid")
+}
+
+# The ids of the program's visible windows, in decimal, one per line.
+visible_windows() { xdotool search --onlyvisible --class Dorrik 2>/dev/null | sort; }
+
+# Right-clicks the middle of the tray icon and waits for the menu: "menu" holds the window that
+# the click brought up, "click_x" and "click_y" the point clicked.
+open_menu() {
+    local icon width height origin left top before
+    wait_for 30 icon_geometry || fail "no icon in the tray"
+    read -r icon width height origin <"$work/icon"
+    IFS=+ read -r _ left top <<<"$origin"
+    click_x=$((left + width / 2))
+    click_y=$((top + height / 2))
+    before=$(visible_windows)
+    xdotool mousemove "$click_x" "$click_y" click 3
+    new_window() {
+        menu=$(comm -13 <(echo "$before") <(visible_windows) | head -n1)
+        [ -n "$menu" ]
+    }
+    wait_for 30 new_window || fail "no menu opened on a right click"
+}
+
+# The id of a visible window of the program with exactly the given title, other than the icon.
+window_titled() {
+    local icon id
+    read -r icon _ <"$work/icon"
+    for id in $(visible_windows); do
+        [ "$id" != "$((icon))" ] && [ "$(xdotool getwindowname "$id")" = "$1" ] && echo "$id" && return 0
+    done
+    return 1
 }
 
 # The icon embedded in trayer's panel once the panel has given it its size: "width height +x+y".
@@ -195,5 +250,16 @@ start_sound() {
     wait_for 100 pactl info >/dev/null 2>&1 || fail "PulseAudio did not start"
 }
 
-# Whether a stream plays into the null sink now.
-sound_playing() { [ -n "$(pactl list short sink-inputs 2>/dev/null)" ]; }
+# A wave file of a few seconds' tone in 16-bit PCM, as the desktop's sound files are.
+make_wave() {
+    sox -n -r 44100 -c 2 -b 16 "$1" synth 4 sine 660 || fail "sox could not make $1"
+}
+
+# Whether a stream plays into the null sink now; with a file name, a stream of that file.
+sound_playing() {
+    if [ $# = 0 ]; then
+        [ -n "$(pactl list short sink-inputs 2>/dev/null)" ]
+    else
+        pactl list sink-inputs 2>/dev/null | grep -qF "media.filename = \"$1\""
+    fi
+}
