@@ -51,6 +51,8 @@ unset DBUS_SESSION_BUS_ADDRESS XDG_CURRENT_DESKTOP DESKTOP_SESSION PULSE_SERVER
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=xcb
+# Texts the program takes from the locale (day names, time format) are the C locale's.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 # A display number of its own, away from the low numbers other X servers on this machine pick
 # first; a number that turns out taken is replaced by another.
