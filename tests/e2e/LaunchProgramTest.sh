@@ -12,7 +12,7 @@ write_settings '[System]' "Execute=\xA2$work/tool/record.sh\xA3"
 start_display
 start_tray
 # Three seconds before midnight, with the clock running on from there.
-start_program faketime -f "@$(date +%Y-%m-%d) 23:59:57"
+start_program_at 23:59:57
 
 expected="-OnlyDraw in $work/tool"
 runs() { [ "$({ wc -l <"$work/tool/runs"; } 2>/dev/null || echo 0)" -ge "$1" ]; }

@@ -8,7 +8,7 @@ start_display
 start_tray
 start_sound
 started=$(date +%s%N)
-start_program faketime -f "@$(date +%Y-%m-%d) 11:59:57"
+start_program_at 11:59:57
 wait_for 30 icon_geometry || fail "no icon in the tray"
 
 # The chime is due three seconds after the start; before two have passed nothing may play.

@@ -111,11 +111,21 @@ start_tray() {
     fail "trayer did not start"
 }
 
-# Starts the copied program (optionally under a command such as faketime) from its folder.
+# Starts the copied program from its folder, with the environment settings given (NAME=value).
 start_program() {
-    (cd "$work" && exec "$@" ./Dorrik) >"$work/dorrik.log" 2>&1 &
+    (cd "$work" && exec env "$@" ./Dorrik) >"$work/dorrik.log" 2>&1 &
     program_pid=$!
     pids+=("$program_pid")
+}
+
+# Starts the program with its clock set to the given time of day (HH:MM:SS) today and running on
+# from there. libfaketime is preloaded directly: the faketime command would run the program as
+# a child that outlives the command's own end.
+start_program_at() {
+    local library
+    library=$(compgen -G "/usr/lib/*/faketime/libfaketimeMT.so.1" | head -n1) ||
+        fail "libfaketime is not installed"
+    start_program LD_PRELOAD="$library" FAKETIME="@$(date +%Y-%m-%d) $1"
 }
 
 # The ids of the program's visible windows, in decimal, one per line.
