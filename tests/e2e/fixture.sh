@@ -275,3 +275,33 @@ sound_playing() {
         pactl list sink-inputs 2>/dev/null | grep -qF "media.filename = \"$1\""
     fi
 }
+
+# Waits for the box "時刻です" titled "Dorrik": "box" holds its window. Its message is copied with
+# Ctrl+C, as users copy it, and compared in full.
+expect_time_box() {
+    local expected
+    box_shown() { box=$(window_titled Dorrik); }
+    wait_for 30 box_shown || fail "no box titled Dorrik within three seconds"
+    xdotool windowfocus --sync "$box" key ctrl+c
+    expected=$(printf '%s\n' --------------------------- Dorrik --------------------------- 時刻です \
+        --------------------------- OK ---------------------------)
+    copied() { [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$expected" ]; }
+    wait_for 20 copied ||
+        fail "the box says '$(xclip -o -selection clipboard 2>&1)', expected '$expected'"
+}
+
+# Closes the box with Return and checks that the program runs on with its clock going.
+close_time_box() {
+    local icon
+    xdotool windowfocus --sync "$box" key Return
+    box_closed() { [ -z "$(window_titled Dorrik)" ]; }
+    wait_for 20 box_closed || fail "the box stayed open after Return"
+    read -r icon _ <"$work/icon"
+    import -window "$icon" "$work/before.png" || fail "no icon to capture after the box closed"
+    icon_redrawn() {
+        import -window "$icon" "$work/after.png" &&
+            [ "$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1)" != 0 ]
+    }
+    wait_for 30 icon_redrawn || fail "the tray icon stopped changing after the box closed"
+    kill -0 "$program_pid" 2>/dev/null || fail "the program ended when the box closed"
+}
