@@ -35,11 +35,7 @@ cmp "$work/expected.ini" "$work/Dorrik.ini" ||
 rm "$work/Dorrik.ini"
 kill -0 "$program_pid" 2>/dev/null || fail "the program ended on 最小化(&C)"
 
-open_menu
-xdotool key x
-ended() { ! kill -0 "$program_pid" 2>/dev/null; }
-wait_for 50 ended || fail "the program still runs five seconds after the exit command"
-wait "$program_pid" || fail "the program ended with status $?"
+exit_by_menu
 icon_geometry && fail "the icon stayed in the tray"
 cmp "$work/expected.ini" "$work/Dorrik.ini" ||
     fail "the file 終了(&X) wrote differs from the defaults written in full (see $work)"

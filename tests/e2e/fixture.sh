@@ -149,6 +149,15 @@ open_menu() {
     wait_for 30 new_window || fail "no menu opened on a right click"
 }
 
+# Chooses "終了(&X)" from the tray menu and waits for the program to end with status 0.
+exit_by_menu() {
+    open_menu
+    xdotool key x
+    ended() { ! kill -0 "$program_pid" 2>/dev/null; }
+    wait_for 50 ended || fail "the program still runs five seconds after the exit command"
+    wait "$program_pid" || fail "the program ended with status $?"
+}
+
 # The id of a visible window of the program with exactly the given title, other than the icon.
 window_titled() {
     local icon id
