@@ -1,7 +1,7 @@
 # Shared by every end-to-end scenario: a temporary folder with a copy of the program, a private
 # X display and session bus, (optionally) the trayer tray host and a sound server, and bounded
-# waits. Every process started here
-# is remembered by its id and ended on exit; on failure the folder is kept for its screenshots.
+# waits. Every process started here is remembered by its id and ended on exit; on failure the
+# folder is kept for its screenshots.
 set -euo pipefail
 program=$1
 face=$2
