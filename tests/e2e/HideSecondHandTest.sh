@@ -8,8 +8,6 @@ start_program
 
 # The hands of the tray icon: the red one's angle or "none", then the white ones'.
 icon_hands() {
-    local icon
-    read -r icon _ <"$work/icon"
     import -window "$icon" "$work/icon.png" || return 1
     hand_angles "$work/icon.png"
 }

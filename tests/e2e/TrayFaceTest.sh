@@ -6,7 +6,6 @@ start_display
 start_tray
 start_program
 wait_for 20 icon_geometry || fail "no icon in the tray within two seconds"
-read -r icon _ <"$work/icon"
 
 # The first tick replaces the program's own icon with the face; a capture may straddle a tick.
 icon_shows_now() {
@@ -20,16 +19,14 @@ wait_for 30 icon_shows_now || fail "the tray icon does not show the current time
 
 # The tip, read off the screen: "yyyy/mm/dd(aaa) hh:nn:ss" with the C locale's day name, at a
 # second between the mouse's arrival and the capture.
-read -r icon width height origin <"$work/icon"
-IFS=+ read -r _ left top <<<"$origin"
 tip_shows_now() {
     local before start tip text expected
     xdotool mousemove 400 400
     sleep 0.3
     before=$(visible_windows)
     start=$(date +%s)
-    xdotool mousemove $((left + width / 2)) $((top + height / 2))
-    tip_shown() { tip=$(comm -13 <(echo "$before") <(visible_windows) | head -n1); [ -n "$tip" ]; }
+    xdotool mousemove "$icon_x" "$icon_y"
+    tip_shown() { tip=$(new_window_since "$before") && [ -n "$tip" ]; }
     wait_for 30 tip_shown || { echo "no tip appeared" >&2; return 1; }
     import -window "$tip" "$work/tip.png" || return 1
     convert "$work/tip.png" -scale 400% "$work/tip-large.png"

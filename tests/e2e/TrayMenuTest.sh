@@ -11,8 +11,8 @@ start_program
 # top-left corner, so the menu has room below and to the right).
 open_menu
 eval "$(xdotool getwindowgeometry --shell "$menu")"
-[ $((X - click_x)) -ge -2 ] && [ $((X - click_x)) -le 2 ] && [ $((Y - click_y)) -ge -2 ] &&
-    [ $((Y - click_y)) -le 2 ] || fail "the menu opened at $X,$Y, not at the mouse $click_x,$click_y"
+[ $((X - icon_x)) -ge -2 ] && [ $((X - icon_x)) -le 2 ] && [ $((Y - icon_y)) -ge -2 ] &&
+    [ $((Y - icon_y)) -le 2 ] || fail "the menu opened at $X,$Y, not at the mouse $icon_x,$icon_y"
 import -window root "$work/menu.png" 2>/dev/null || true
 xdotool key f
 settings_shown() { settings=$(window_titled "Dorrik [設定]"); }

@@ -131,22 +131,18 @@ start_program_at() {
 # The ids of the program's visible windows, in decimal, one per line.
 visible_windows() { xdotool search --onlyvisible --class Dorrik 2>/dev/null | sort; }
 
+# The first of the program's visible windows that is not in the given list.
+new_window_since() { comm -13 <(echo "$1") <(visible_windows) | head -n1; }
+
 # Right-clicks the middle of the tray icon and waits for the menu: "menu" holds the window that
-# the click brought up, "click_x" and "click_y" the point clicked.
+# the click brought up.
 open_menu() {
-    local icon width height origin left top before
+    local before
     wait_for 30 icon_geometry || fail "no icon in the tray"
-    read -r icon width height origin <"$work/icon"
-    IFS=+ read -r _ left top <<<"$origin"
-    click_x=$((left + width / 2))
-    click_y=$((top + height / 2))
     before=$(visible_windows)
-    xdotool mousemove "$click_x" "$click_y" click 3
-    new_window() {
-        menu=$(comm -13 <(echo "$before") <(visible_windows) | head -n1)
-        [ -n "$menu" ]
-    }
-    wait_for 30 new_window || fail "no menu opened on a right click"
+    xdotool mousemove "$icon_x" "$icon_y" click 3
+    menu_shown() { menu=$(new_window_since "$before") && [ -n "$menu" ]; }
+    wait_for 30 menu_shown || fail "no menu opened on a right click"
 }
 
 # Chooses "終了(&X)" from the tray menu and waits for the program to end with status 0.
@@ -160,17 +156,18 @@ exit_by_menu() {
 
 # The id of a visible window of the program with exactly the given title, other than the icon.
 window_titled() {
-    local icon id
-    read -r icon _ <"$work/icon"
+    local id
     for id in $(visible_windows); do
         [ "$id" != "$((icon))" ] && [ "$(xdotool getwindowname "$id")" = "$1" ] && echo "$id" && return 0
     done
     return 1
 }
 
-# The icon embedded in trayer's panel once the panel has given it its size: "width height +x+y".
+# The icon embedded in trayer's panel once the panel has given it its size: sets "icon" (its
+# window id) and "icon_x", "icon_y" (the middle of its area on the screen).
 icon_geometry() {
-    xwininfo -root -tree | awk '
+    local found width height origin left top
+    found=$(xwininfo -root -tree | awk '
         /"panel": \("panel" "trayer"\)/ { inside = 1; next }
         inside && /^     0x/ { exit }
         inside && /"Dorrik"/ {
@@ -178,7 +175,11 @@ icon_geometry() {
             if (size[1] > 1) { print $1, size[1], size[2], $NF; found = 1 }
             exit
         }
-        END { exit !found }' >"$work/icon"
+        END { exit !found }') || return 1
+    read -r icon width height origin <<<"$found"
+    IFS=+ read -r _ left top <<<"$origin"
+    icon_x=$((left + width / 2))
+    icon_y=$((top + height / 2))
 }
 
 # "red_angle white_angle" of a picture: the directions, in degrees clockwise from 12 o'clock, of
@@ -301,11 +302,9 @@ expect_time_box() {
 
 # Closes the box with Return and checks that the program runs on with its clock going.
 close_time_box() {
-    local icon
     xdotool windowfocus --sync "$box" key Return
     box_closed() { [ -z "$(window_titled Dorrik)" ]; }
     wait_for 20 box_closed || fail "the box stayed open after Return"
-    read -r icon _ <"$work/icon"
     import -window "$icon" "$work/before.png" || fail "no icon to capture after the box closed"
     icon_redrawn() {
         import -window "$icon" "$work/after.png" &&
