@@ -11,8 +11,14 @@ icon_hands() {
     import -window "$icon" "$work/icon.png" || return 1
     hand_angles "$work/icon.png"
 }
-second_hand_shown() { icon_hands | grep -qv '^none '; }
-second_hand_gone() { icon_hands | grep -qE '^none [0-9]'; }
+second_hand_shown() {
+    local hands
+    hands=$(icon_hands) && [[ $hands != none* ]]
+}
+second_hand_gone() {
+    local hands
+    hands=$(icon_hands) && [[ $hands =~ ^none\ [0-9] ]]
+}
 # Over three seconds, so that ticks have drawn the face anew, it never shows a second hand.
 second_hand_stays_gone() {
     for _ in 1 2 3 4; do

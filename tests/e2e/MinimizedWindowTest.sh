@@ -6,25 +6,29 @@ start_display
 start_program
 
 find_window() {
-    window=$(xdotool search --class Dorrik 2>/dev/null | while read -r id; do
-        xprop -id "$id" WM_NAME | grep -qE '"[0-9]{1,2}:[0-9]{2}:[0-9]{2}"' && echo "$id"
-    done | head -n1)
-    [ -n "$window" ]
+    local ids id name
+    ids=$(xdotool search --class Dorrik 2>/dev/null) || return 1
+    for id in $ids; do
+        name=$(xprop -id "$id" WM_NAME 2>/dev/null) || continue
+        [[ $name =~ \"[0-9]{1,2}:[0-9]{2}:[0-9]{2}\" ]] && window=$id && return 0
+    done
+    return 1
 }
 wait_for 30 find_window || fail "no window titled with the time of day"
-xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN ||
-    fail "the window is not minimized: $(xprop -id "$window" _NET_WM_STATE)"
+state=$(xprop -id "$window" _NET_WM_STATE)
+[[ $state == *_NET_WM_STATE_HIDDEN* ]] || fail "the window is not minimized: $state"
 
 # The title is the current time and the icon its face; a sample may straddle a tick.
 title_and_icon_now() {
-    local before after title
+    local before after title times
     before=$(date +%s)
     title=$(xprop -id "$window" WM_NAME | sed -n 's/.*"\(.*\)"/\1/p')
     window_icon "$window" "$work/icon.ppm" || return 1
     after=$(date +%s)
-    times_around "$before" "$after" | grep -qx "0*$title" || times_around "$before" "$after" |
-        sed 's/^0//' | grep -qx "$title" || { echo "title $title is not the time" >&2; return 1; }
-    shows_time "$work/icon.ppm" $(times_around "$before" "$after")
+    # The title may drop the hour's leading zero.
+    times=$(times_around "$before" "$after")
+    [[ $'\n'$times$'\n' == *$'\n'?(0)"$title"$'\n'* ]] || { echo "title $title is not the time" >&2; return 1; }
+    shows_time "$work/icon.ppm" $times
 }
 wait_for 30 title_and_icon_now || fail "the title and icon do not show the current time"
 

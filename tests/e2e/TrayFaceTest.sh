@@ -30,7 +30,8 @@ tip_shows_now() {
     wait_for 30 tip_shown || { echo "no tip appeared" >&2; return 1; }
     import -window "$tip" "$work/tip.png" || return 1
     convert "$work/tip.png" -scale 400% "$work/tip-large.png"
-    text=$(tesseract "$work/tip-large.png" - -l eng --psm 7 2>/dev/null | head -n1)
+    text=$(tesseract "$work/tip-large.png" - -l eng --psm 7 2>/dev/null) || return 1
+    text=${text%%$'\n'*}
     for ((t = start - 1; t <= $(date +%s); t++)); do
         expected=$(LC_ALL=C date -d "@$t" '+%Y/%m/%d(%a) %H:%M:%S')
         [ "$text" = "$expected" ] && return 0

@@ -6,18 +6,10 @@ set -euo pipefail
 program=$1
 face=$2
 work=$(mktemp -d "${TMPDIR:-/tmp}/dorrik-e2e.XXXXXX")
-pids=()
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/desktop.sh"
 failed=0
 cleanup() {
-    local pid
-    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        pid=${pids[i]}
-        kill "$pid" 2>/dev/null || true
-    done
-    for pid in "${pids[@]}"; do
-        for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-        kill -9 "$pid" 2>/dev/null || true
-    done
+    stop_started
     if [ "$failed" = 1 ]; then
         echo "screenshots and logs kept in $work" >&2
     else
@@ -34,17 +26,6 @@ fail() {
     exit 1
 }
 
-# Waits up to the given number of tenths of a second for the command to succeed.
-wait_for() {
-    local tenths=$1
-    shift
-    for _ in $(seq "$tenths"); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
 cp "$program" "$work/Dorrik"
 # The program reaches no desktop session of the machine it runs on.
 unset DBUS_SESSION_BUS_ADDRESS XDG_CURRENT_DESKTOP DESKTOP_SESSION PULSE_SERVER
@@ -54,61 +35,10 @@ export QT_QPA_PLATFORM=xcb
 # Texts the program takes from the locale (day names, time format) are the C locale's.
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
-# A display number of its own, away from the low numbers other X servers on this machine pick
-# first; a number that turns out taken is replaced by another.
+# The scenario's own display and session bus.
 start_display() {
-    local attempt xvfb
-    for attempt in 1 2 3 4 5; do
-        export DISPLAY=:$((500 + RANDOM % 400))
-        Xvfb "$DISPLAY" -screen 0 1024x800x24 -nolisten tcp >>"$work/xvfb.log" 2>&1 &
-        xvfb=$!
-        pids+=("$xvfb")
-        display_ours() {
-            [ "$({ tr -d ' ' <"/tmp/.X${DISPLAY#:}-lock"; } 2>/dev/null)" = "$xvfb" ] && xdpyinfo >/dev/null 2>&1
-        }
-        wait_for 50 display_ours && start_bus && return 0
-        kill "$xvfb" 2>/dev/null || true
-    done
-    fail "Xvfb did not start"
-}
-
-# A session bus of the scenario's own. It activates no services, so it starts no process that
-# would outlive the scenario.
-start_bus() {
-    cat >"$work/bus.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=$work/bus.sock</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONF
-    dbus-daemon --config-file="$work/bus.conf" --nofork --nosyslog >"$work/bus.log" 2>&1 &
-    pids+=($!)
-    export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/bus.sock
-    wait_for 50 test -S "$work/bus.sock" || fail "the session bus did not start"
-}
-
-tray_ready() { xwininfo -root -tree | grep -q '"panel": ("panel" "trayer")'; }
-
-# trayer now and then fails to open a display that has just answered; it is started again.
-start_tray() {
-    local attempt tray
-    for attempt in 1 2 3; do
-        trayer --edge top --align left --widthtype request --height 32 --SetDockType true \
-            >>"$work/trayer.log" 2>&1 &
-        tray=$!
-        pids+=("$tray")
-        wait_for 50 tray_ready && return 0
-        kill "$tray" 2>/dev/null || true
-    done
-    fail "trayer did not start"
+    start_xvfb
+    start_bus
 }
 
 # Starts the copied program from its folder, with the environment settings given (NAME=value).
@@ -122,17 +52,25 @@ start_program() {
 # from there. libfaketime is preloaded directly: the faketime command would run the program as
 # a child that outlives the command's own end.
 start_program_at() {
-    local library
-    library=$(compgen -G "/usr/lib/*/faketime/libfaketimeMT.so.1" | head -n1) ||
-        fail "libfaketime is not installed"
+    local found library
+    found=$(compgen -G "/usr/lib/*/faketime/libfaketimeMT.so.1") || fail "libfaketime is not installed"
+    library=${found%%$'\n'*}
     start_program LD_PRELOAD="$library" FAKETIME="@$(date +%Y-%m-%d) $1"
 }
 
 # The ids of the program's visible windows, in decimal, one per line.
-visible_windows() { xdotool search --onlyvisible --class Dorrik 2>/dev/null | sort; }
+visible_windows() {
+    local ids
+    ids=$(xdotool search --onlyvisible --class Dorrik 2>/dev/null) || true
+    sort <<<"$ids"
+}
 
 # The first of the program's visible windows that is not in the given list.
-new_window_since() { comm -13 <(echo "$1") <(visible_windows) | head -n1; }
+new_window_since() {
+    local new
+    new=$(comm -13 <(echo "$1") <(visible_windows))
+    echo "${new%%$'\n'*}"
+}
 
 # Right-clicks the middle of the tray icon and waits for the menu: "menu" holds the window that
 # the click brought up.
@@ -163,24 +101,8 @@ window_titled() {
     return 1
 }
 
-# The icon embedded in trayer's panel once the panel has given it its size: sets "icon" (its
-# window id) and "icon_x", "icon_y" (the middle of its area on the screen).
-icon_geometry() {
-    local found width height origin left top
-    found=$(xwininfo -root -tree | awk '
-        /"panel": \("panel" "trayer"\)/ { inside = 1; next }
-        inside && /^     0x/ { exit }
-        inside && /"Dorrik"/ {
-            split($(NF-1), size, "[x+]")
-            if (size[1] > 1) { print $1, size[1], size[2], $NF; found = 1 }
-            exit
-        }
-        END { exit !found }') || return 1
-    read -r icon width height origin <<<"$found"
-    IFS=+ read -r _ left top <<<"$origin"
-    icon_x=$((left + width / 2))
-    icon_y=$((top + height / 2))
-}
+# The program's icon in trayer's panel: sets "icon", "icon_x" and "icon_y".
+icon_geometry() { tray_icon_geometry Dorrik; }
 
 # "red_angle white_angle" of a picture: the directions, in degrees clockwise from 12 o'clock, of
 # the red second hand's and the white hands' pixels seen from the picture's centre.
@@ -282,7 +204,8 @@ sound_playing() {
     if [ $# = 0 ]; then
         [ -n "$(pactl list short sink-inputs 2>/dev/null)" ]
     else
-        pactl list sink-inputs 2>/dev/null | grep -qF "media.filename = \"$1\""
+        local inputs
+        inputs=$(pactl list sink-inputs 2>/dev/null) && [[ $inputs == *"media.filename = \"$1\""* ]]
     fi
 }
 

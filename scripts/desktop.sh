@@ -1,0 +1,120 @@
+# A private desktop, shared by scripts/run, the tray desktop test and the end-to-end scenarios:
+# an X display of its own, a session bus of its own and the trayer tray host. Every process
+# started here is remembered in "pids" and ended by stop_started. The sourcing script defines
+# fail (called with what did not start) and sets "work", the folder for the logs.
+#
+# Callers run under pipefail, so no pipeline here ends before its producer has written
+# everything: output is captured first and matched afterwards.
+
+pids=()
+
+# Waits up to the given number of tenths of a second for the command to succeed.
+wait_for() {
+    local tenths=$1
+    shift
+    for _ in $(seq "$tenths"); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Ends every started process, the last started first: TERM, then KILL after three seconds.
+stop_started() {
+    local i pid
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || true
+    done
+    for pid in "${pids[@]}"; do
+        for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        kill -9 "$pid" 2>/dev/null || true
+    done
+    pids=()
+}
+
+# Starts Xvfb on a display number of its own, away from the low numbers other X servers on this
+# machine pick first; a number that turns out taken is replaced by another. Exports DISPLAY.
+# Argument: the screen as WIDTHxHEIGHTxDEPTH (default 1024x800x24).
+start_xvfb() {
+    local screen=${1:-1024x800x24} xvfb lock
+    for _ in 1 2 3 4 5; do
+        export DISPLAY=:$((500 + RANDOM % 400))
+        Xvfb "$DISPLAY" -screen 0 "$screen" -nolisten tcp >>"$work/xvfb.log" 2>&1 &
+        xvfb=$!
+        pids+=("$xvfb")
+        lock=/tmp/.X${DISPLAY#:}-lock
+        display_ours() {
+            [ "$({ tr -d ' ' <"$lock"; } 2>/dev/null)" = "$xvfb" ] && xdpyinfo >/dev/null 2>&1
+        }
+        wait_for 50 display_ours && return 0
+        kill "$xvfb" 2>/dev/null || true
+    done
+    fail "Xvfb did not start"
+}
+
+# A session bus of its own. It activates no services, so it starts no process that would
+# outlive its starter. Exports DBUS_SESSION_BUS_ADDRESS.
+start_bus() {
+    cat >"$work/bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$work/bus.sock</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+    dbus-daemon --config-file="$work/bus.conf" --nofork --nosyslog >"$work/bus.log" 2>&1 &
+    pids+=($!)
+    export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/bus.sock
+    wait_for 50 test -S "$work/bus.sock" || fail "the session bus did not start"
+}
+
+# The display's window tree, as xwininfo prints it.
+window_tree() { xwininfo -root -tree 2>/dev/null; }
+
+tray_ready() {
+    local tree
+    tree=$(window_tree) && [[ $tree == *'"panel": ("panel" "trayer")'* ]]
+}
+
+# Starts trayer at the top of the screen; arguments are further trayer options (later ones win).
+# trayer now and then fails to open a display that has just answered; it is started again.
+start_tray() {
+    local tray
+    for _ in 1 2 3; do
+        trayer --edge top --align left --widthtype request --height 32 --SetDockType true "$@" \
+            >>"$work/trayer.log" 2>&1 &
+        tray=$!
+        pids+=("$tray")
+        wait_for 50 tray_ready && return 0
+        kill "$tray" 2>/dev/null || true
+    done
+    fail "trayer did not start"
+}
+
+# The icon of the program with the given window class, embedded in trayer's panel once the panel
+# has given it its size (it starts one pixel wide): sets "icon" (its window id) and "icon_x",
+# "icon_y" (the middle of its area on the screen).
+tray_icon_geometry() {
+    local tree found width height origin left top
+    tree=$(window_tree) || return 1
+    found=$(awk -v class="\"$1\"" '
+        /"panel": \("panel" "trayer"\)/ { inside = 1; next }
+        inside && /^     0x/ { inside = 0 }
+        inside && !found && index($0, class) {
+            split($(NF-1), size, "[x+]")
+            if (size[1] > 1) { print $1, size[1], size[2], $NF; found = 1 }
+            inside = 0
+        }
+        END { exit !found }' <<<"$tree") || return 1
+    read -r icon width height origin <<<"$found"
+    IFS=+ read -r _ left top <<<"$origin"
+    icon_x=$((left + width / 2))
+    icon_y=$((top + height / 2))
+}
