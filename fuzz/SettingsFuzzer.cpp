@@ -1,0 +1,181 @@
+// One fuzz target for every reader of outside input, so that one run of fixed time covers them
+// all: the first byte picks the reader, the rest is its input. Besides not crashing, each reader
+// must keep its promises, checked below; a broken promise aborts with a message.
+
+#include "controls/TimeEdit.h"
+#include "platform/profile/ProfileText.h"
+#include "platform/rtl/Convert.h"
+#include "platform/rtl/DateTime.h"
+#include "settings/FileText.h"
+#include "settings/IniGT.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace platform;
+
+namespace {
+
+void Require(bool promise, const char* what) {
+    if (!promise) {
+        std::fprintf(stderr, "broken promise: %s\n", what);
+        std::abort();
+    }
+}
+
+// The keys the program reads, and a few shapes of its own.
+const std::pair<const char*, const char*> Keys[] = {
+    {"Config", "ArmColor"},  {"Config", "Left"},    {"Wave", "Alerm"},    {"Wave", "Timer"},
+    {"Wave", "WaveSelBtn1"}, {"System", "Execute"}, {"System", "Option"}, {"S", "K"}};
+
+void ProfileReader(const QByteArray& input) {
+    ProfileText text(input);
+    for (const auto& [section, key] : Keys) {
+        const std::optional<QByteArray> value = text.Value(section, key);
+        if (!value)
+            continue;
+        Require(!value->contains('\n') && !value->contains('\r') && !value->contains('\0'),
+                "a value read holds no line break and no NUL");
+        const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+        Require(value->isEmpty() || (!blank(value->front()) && !blank(value->back())),
+                "a value read has no blanks around it");
+    }
+    const QByteArray before = text.Bytes();
+    text.SetValue("S", "K", "v=1");
+    Require(text.Value("S", "K") == QByteArray("v=1"), "a value written reads back");
+    Require(text.Bytes().size() >= before.size(), "writing a value loses no other bytes");
+}
+
+// Every reader either gives a value or raises its conversion error, and every string read
+// writes back and reads back as it was.
+void ReadAndWriteBack(TIniGT& store) {
+    for (const auto& [sectionName, keyName] : Keys) {
+        const QString section = QString::fromLatin1(sectionName);
+        const QString key = QString::fromLatin1(keyName);
+        store.ReadInteger(section, key, 0);
+        store.ReadBool(section, key, false);
+        try {
+            store.ReadColor(section, key, 0);
+        } catch (const EConvertError&) {
+        }
+        try {
+            store.ReadFloat(section, key, 0);
+        } catch (const EConvertError&) {
+        }
+        try {
+            Require(std::isfinite(store.ReadDateTime(section, key, 0)),
+                    "a date-time value read is finite");
+        } catch (const EConvertError&) {
+        }
+        const QString raw = store.ReadRawString(section, key, QString());
+        const QString value = store.ReadString(section, key, QStringLiteral("-OnlyDraw"));
+        store.WriteString(section, key, value);
+        Require(store.ReadString(section, key, QString()) == value, "a string read writes back");
+        store.WriteRawString(section, key, raw);
+        Require(store.ReadRawString(section, key, QString()) == raw, "a raw string writes back");
+    }
+}
+
+// The program's store in fnDoubleQuote, fnParenthesis, fnVer11Mode or fnNone on a file holding
+// input.
+void StoreReaders(const QByteArray& input, TIniGTFence fence) {
+    // In memory where the system has it: a save's flush to disk would slow every run down.
+    static QTemporaryDir folder(QFile::exists(QStringLiteral("/dev/shm"))
+                                    ? QStringLiteral("/dev/shm/dorrik-fuzz-XXXXXX")
+                                    : QDir::tempPath() + QStringLiteral("/dorrik-fuzz-XXXXXX"));
+    const QString path = folder.filePath(QStringLiteral("Dorrik.ini"));
+    QFile file(path);
+    Require(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "the fuzz file opens");
+    file.write(input);
+    file.close();
+    TIniGT store(nullptr);
+    store.SetFileName(path);
+    store.SetFence(fence);
+    // One save for all keys; reads in it see what it wrote.
+    store.Update([&] { ReadAndWriteBack(store); });
+}
+
+void Numbers(const QByteArray& input) {
+    const QString text = TextFromFileBytes(input);
+    Require(FileBytesFromText(text) == input, "file text turns back into its bytes");
+    const std::optional<int32_t> integer = [&]() -> std::optional<int32_t> {
+        try {
+            return StrToInt(text);
+        } catch (const EConvertError&) {
+            return std::nullopt;
+        }
+    }();
+    Require(StrToIntDef(text, 7) == integer.value_or(7), "StrToIntDef agrees with StrToInt");
+    if (integer)
+        Require(StrToInt(IntToStr(*integer)) == *integer, "an integer's text reads back");
+    try {
+        const long double value = StrToFloat(text);
+        const QString written = FloatToStr(value);
+        // Numbers too small to be held with all their digits read back as zero, by design.
+        if (std::fpclassify(value) == FP_NORMAL || value == 0)
+            Require(FloatToStr(StrToFloat(written)) == written, "a number's text reads back");
+        const double time = StrToDouble(text);
+        Require(std::isfinite(time), "a date-time value parsed is finite");
+    } catch (const EConvertError&) {
+    }
+}
+
+void TimeEditCommit(const QByteArray& input) {
+    static TTimeEdit* edit = new TTimeEdit(nullptr);
+    for (bool advance : {true, false}) {
+        edit->SetAutoAdvance(advance);
+        edit->SetAutoUpDate(true);
+        edit->setText(TextFromFileBytes(input));
+        edit->CommitText();
+        Require(edit->TimeValue >= 0 && edit->TimeValue < 1, "a committed time is a time of day");
+        Require(edit->TmHour() < 24 && edit->TmMin() < 60 && edit->TmSec() < 60,
+                "committed fields are in range");
+        Require(edit->text().size() == 8, "the committed text is hh:mm:ss");
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    // The time field is a widget; it needs the application object, drawn nowhere.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication application(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0)
+        return 0;
+    const QByteArray input(reinterpret_cast<const char*>(data) + 1,
+                           static_cast<qsizetype>(size - 1));
+    switch (data[0] % 7) {
+    case 0:
+        ProfileReader(input);
+        break;
+    case 1:
+        StoreReaders(input, fnDoubleQuote);
+        break;
+    case 2:
+        StoreReaders(input, fnParenthesis);
+        break;
+    case 3:
+        StoreReaders(input, fnVer11Mode);
+        break;
+    case 4:
+        StoreReaders(input, fnNone);
+        break;
+    case 5:
+        Numbers(input);
+        break;
+    default:
+        TimeEditCommit(input);
+        break;
+    }
+    return 0;
+}
