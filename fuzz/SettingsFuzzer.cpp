@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 using namespace platform;
 
@@ -154,28 +155,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     const QByteArray input(reinterpret_cast<const char*>(data) + 1,
                            static_cast<qsizetype>(size - 1));
-    switch (data[0] % 7) {
-    case 0:
-        ProfileReader(input);
-        break;
-    case 1:
-        StoreReaders(input, fnDoubleQuote);
-        break;
-    case 2:
-        StoreReaders(input, fnParenthesis);
-        break;
-    case 3:
-        StoreReaders(input, fnVer11Mode);
-        break;
-    case 4:
-        StoreReaders(input, fnNone);
-        break;
-    case 5:
-        Numbers(input);
-        break;
-    default:
-        TimeEditCommit(input);
-        break;
-    }
+    using Reader = void (*)(const QByteArray&);
+    static constexpr Reader Readers[] = {
+        ProfileReader,
+        [](const QByteArray& bytes) { StoreReaders(bytes, fnDoubleQuote); },
+        [](const QByteArray& bytes) { StoreReaders(bytes, fnParenthesis); },
+        [](const QByteArray& bytes) { StoreReaders(bytes, fnVer11Mode); },
+        [](const QByteArray& bytes) { StoreReaders(bytes, fnNone); },
+        Numbers,
+        TimeEditCommit};
+    Readers[data[0] % std::size(Readers)](input);
     return 0;
 }
