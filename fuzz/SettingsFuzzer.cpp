@@ -47,10 +47,15 @@ void ProfileReader(const QByteArray& input) {
         Require(value->isEmpty() || (!blank(value->front()) && !blank(value->back())),
                 "a value read has no blanks around it");
     }
-    const QByteArray before = text.Bytes();
-    text.SetValue("S", "K", "v=1");
-    Require(text.Value("S", "K") == QByteArray("v=1"), "a value written reads back");
-    Require(text.Bytes().size() >= before.size(), "writing a value loses no other bytes");
+    const qsizetype before = text.Bytes().size();
+    const std::optional<QByteArray> old = text.Value("S", "K");
+    const QByteArray value = "v=1";
+    text.SetValue("S", "K", value);
+    Require(text.Value("S", "K") == value, "a value written reads back");
+    // A value replaced in place, or a line (and maybe its section) added.
+    Require(old ? text.Bytes().size() == before - old->size() + value.size()
+                : text.Bytes().size() >= before + value.size() + 2,
+            "writing a value loses no other bytes");
 }
 
 // Every reader either gives a value or raises its conversion error, and every string read
