@@ -10,7 +10,6 @@
 #include "settings/IniGT.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
@@ -91,10 +90,7 @@ void ReadAndWriteBack(TIniGT& store) {
 // The program's store in fnDoubleQuote, fnParenthesis, fnVer11Mode or fnNone on a file holding
 // input.
 void StoreReaders(const QByteArray& input, TIniGTFence fence) {
-    // In memory where the system has it: a save's flush to disk would slow every run down.
-    static QTemporaryDir folder(QFile::exists(QStringLiteral("/dev/shm"))
-                                    ? QStringLiteral("/dev/shm/dorrik-fuzz-XXXXXX")
-                                    : QDir::tempPath() + QStringLiteral("/dorrik-fuzz-XXXXXX"));
+    static QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("Dorrik.ini"));
     QFile file(path);
     Require(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "the fuzz file opens");
