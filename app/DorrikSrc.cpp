@@ -17,6 +17,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
+#include <cstdio>
 
 using namespace platform;
 
@@ -28,15 +29,23 @@ const QString Config = QStringLiteral("Config");
 const QString Wave = QStringLiteral("Wave");
 const QString System = QStringLiteral("System");
 
-// A malformed value is reported as the settings store words it and the key's default is used, so
-// one bad key loses none of the others.
-template <class Read> auto ReadOrDefault(Read read, decltype(read()) fallback) {
+// A malformed value is reported as the settings store words it and nothing comes back, so the
+// caller uses the key's default and one bad key loses none of the others.
+template <class Read> auto ReadReported(Read read) -> std::optional<decltype(read())> {
     try {
         return read();
     } catch (const EConvertError& error) {
         Application().HandleException(error);
-        return fallback;
+        return std::nullopt;
     }
+}
+
+// The stored fixed time, which must be a time of day: a value outside one day would show one
+// time and ring at another.
+TDateTime TimeOfDay(TDateTime value) {
+    if (!(value >= 0 && value < 1))
+        throw EConvertError(QStringLiteral("'%1' は時刻ではありません").arg(FloatToStr(value)));
+    return value;
 }
 
 // The layout names the fonts it was designed with; these installed fonts are of the same kind,
@@ -307,14 +316,20 @@ void TDorrikForm::DetectShell() {
 }
 
 void TDorrikForm::ReadSettings() {
-    ArmSample->SetBrushColor(ReadOrDefault(
-        [this] { return IniGT->ReadColor(Config, QStringLiteral("ArmColor"), clWhite); }, clWhite));
+    ArmSample->SetBrushColor(ReadReported([this] {
+                                 return IniGT->ReadColor(Config, QStringLiteral("ArmColor"),
+                                                         clWhite);
+                             }).value_or(clWhite));
     HideSArmSel->SetChecked(IniGT->ReadBool(Config, QStringLiteral("HideSArmSel"), false));
     Time1Chk->SetChecked(IniGT->ReadBool(Wave, QStringLiteral("Time1Chk"), false));
     Time2Chk->SetChecked(IniGT->ReadBool(Wave, QStringLiteral("Time2Chk"), false));
     AlermChk->SetChecked(IniGT->ReadBool(Wave, QStringLiteral("AlermChk"), false));
-    AlermEdit->TimeValue = ReadOrDefault(
-        [this] { return IniGT->ReadDateTime(Wave, QStringLiteral("Alerm"), 0); }, TDateTime{0});
+    const std::optional<TDateTime> alarm = ReadReported(
+        [this] { return TimeOfDay(IniGT->ReadDateTime(Wave, QStringLiteral("Alerm"), 0)); });
+    AlermEdit->TimeValue = alarm.value_or(0);
+    // Armed with a time the user never chose, the alarm would ring at midnight.
+    if (!alarm)
+        AlermChk->SetChecked(false);
     TimerEdit->setText(IntToStr(IniGT->ReadInteger(Wave, QStringLiteral("Timer"), 0)));
     ExecEdit->setText(IniGT->ReadString(System, QStringLiteral("Execute"), QString()));
     ExecOptEdit->setText(
@@ -344,6 +359,10 @@ void TDorrikForm::ShowWaveSlot(int slot) {
 }
 
 void TDorrikForm::FormClose(Component*, TCloseAction&) {
+    IniGT->Update([this] { WriteSettings(); });
+}
+
+void TDorrikForm::WriteSettings() {
     IniGT->WriteString(System, QStringLiteral("Execute"), ExecEdit->text());
     IniGT->WriteString(System, QStringLiteral("Option"), ExecOptEdit->text());
     IniGT->WriteInteger(Config, QStringLiteral("Left"), Left());
@@ -367,7 +386,12 @@ void TDorrikForm::CloseBtnClick(Component*) {
     TimerSel->SetCaption(TimerCaption(NormalizeIntText(TimerEdit->text())));
     AlermSel->SetCaption(AlermCaption());
     TCloseAction action = caNone;
-    FormClose(this, action);
+    try {
+        FormClose(this, action);
+    } catch (const std::exception& error) {
+        // The window is put away all the same, as the user asked.
+        Application().HandleException(error);
+    }
     TaskBar->SetEnableTaskBar(!IsExplorer);
     if (IsExplorer)
         hide();
@@ -447,18 +471,35 @@ void TDorrikForm::AboutURLDblClick(Component*) {
 }
 
 void TDorrikForm::closeEvent(QCloseEvent* event) {
+    event->accept();
+    if (FEnding)
+        return; // saved already by the way the program is ending
+    FEnding = true;
     TCloseAction action = caFree;
     try {
         FormClose(this, action);
     } catch (const std::exception& error) {
-        // Settings that could not be saved keep the program running, so nothing is lost unseen.
+        // The user is told why the settings were not saved, and the program ends as asked.
         Application().HandleException(error);
-        event->ignore();
-        return;
     }
-    event->accept();
     if (OnTerminate)
         OnTerminate();
+}
+
+void TDorrikForm::SaveQuietly() {
+    TCloseAction action = caNone;
+    try {
+        FormClose(this, action);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+    }
+}
+
+void TDorrikForm::EndQuietly() {
+    if (FEnding)
+        return;
+    FEnding = true;
+    SaveQuietly();
 }
 
 void TDorrikForm::ClockClockTime(Component*, uint16_t, uint16_t, uint16_t) {

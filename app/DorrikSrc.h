@@ -91,7 +91,14 @@ public:
     void ShowAtStart();
 
     void FormCreate(platform::Component* Sender);
+    // Writes every setting in one save of the file: all of them reach it or none does.
     void FormClose(platform::Component* Sender, TCloseAction& Action);
+    // Saves as FormClose does where no one may be asked to look at a box (the end of the
+    // desktop session, a signal): a failure goes to the error output.
+    void SaveQuietly();
+    // The program is ending without the user's exit command: saved quietly, once; the form then
+    // closes without saving again.
+    void EndQuietly();
     void CloseBtnClick(platform::Component* Sender);
     void ExitSelClick(platform::Component* Sender);
     void ConfigSelClick(platform::Component* Sender);
@@ -131,6 +138,7 @@ private:
     void BindHandlers();
     void FinishLoading();
 
+    void WriteSettings();
     void DetectShell();
     void ReadSettings();
     void ShowWaveSlot(int slot);
@@ -146,6 +154,8 @@ private:
 
     platform::TIcon FIcon;
     QString FCaption;
+    // Set once the settings have had their last save and the program is on its way out.
+    bool FEnding = false;
     // The second the previous fixed-time check sampled and when (by Now) it ran.
     std::optional<int> FLastSecond;
     platform::TDateTime FLastCheck = 0;

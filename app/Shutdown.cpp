@@ -2,8 +2,11 @@
 
 #include "platform/rtl/Exceptions.h"
 
+#include <QGuiApplication>
+#include <QSessionManager>
 #include <QSocketNotifier>
 #include <array>
+#include <cerrno>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -16,9 +19,13 @@ constexpr std::array<int, 2> Signals = {SIGTERM, SIGINT};
 std::array<int, 2> signalPipe = {-1, -1};
 std::array<struct sigaction, 2> previousActions;
 
+// The interrupted code may be about to read errno. The write end never blocks: when signals
+// come faster than the loop reads them, the bytes already waiting say enough.
 void WriteSignal(int) {
+    const int savedErrno = errno;
     const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(signalPipe[0], &byte, 1);
+    [[maybe_unused]] const ssize_t written = ::send(signalPipe[0], &byte, 1, MSG_DONTWAIT);
+    errno = savedErrno;
 }
 
 } // namespace
@@ -47,8 +54,30 @@ ShutdownSignals::~ShutdownSignals() {
 }
 
 void ShutdownSignals::Received() {
-    char byte = 0;
-    [[maybe_unused]] const ssize_t read = ::read(signalPipe[1], &byte, 1);
+    // Every signal that arrived meanwhile asks for the same: one call answers them all.
+    char bytes[256];
+    while (::recv(signalPipe[1], bytes, sizeof bytes, MSG_DONTWAIT) == sizeof bytes) {
+    }
     if (FOnSignal)
         FOnSignal();
+}
+
+SessionEnd::SessionEnd(std::function<void()> onCommitData, std::function<void()> onQuit)
+    : FOnQuit(std::move(onQuit)) {
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this,
+            [commit = std::move(onCommitData)](QSessionManager&) {
+                if (commit)
+                    commit();
+            });
+    qGuiApp->installEventFilter(this);
+}
+
+SessionEnd::~SessionEnd() {
+    qGuiApp->removeEventFilter(this);
+}
+
+bool SessionEnd::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == qGuiApp && event->type() == QEvent::Quit && FOnQuit)
+        FOnQuit();
+    return false;
 }

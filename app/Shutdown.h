@@ -21,3 +21,21 @@ private:
     std::function<void()> FOnSignal;
     QSocketNotifier* FNotifier = nullptr;
 };
+
+// The end of the desktop session. The session manager first asks the program to save
+// (onCommitData; the user may still cancel the logout, so the program runs on); only when the
+// session really ends does Qt quit, and onQuit runs before any window is closed.
+class SessionEnd : public QObject {
+    Q_OBJECT
+public:
+    SessionEnd(std::function<void()> onCommitData, std::function<void()> onQuit);
+    ~SessionEnd() override;
+    SessionEnd(const SessionEnd&) = delete;
+    SessionEnd& operator=(const SessionEnd&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::function<void()> FOnQuit;
+};

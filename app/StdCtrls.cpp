@@ -1,5 +1,7 @@
 #include "app/StdCtrls.h"
 
+#include "controls/SingleLine.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -83,6 +85,10 @@ void TShape::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::black);
     painter.setBrush(ToQColor(FBrushColor));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+TEdit::TEdit(Component* owner, QWidget* parent) : TControl(owner, parent) {
+    KeepSingleLine(*this);
 }
 
 void TEdit::mouseDoubleClickEvent(QMouseEvent* event) {

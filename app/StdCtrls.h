@@ -75,10 +75,11 @@ public:
     TNotifyEvent OnClick;
 };
 
+// A one-line edit: a line break that comes in ends the line (controls/SingleLine.h).
 class TEdit : public TControl<QLineEdit> {
     Q_OBJECT
 public:
-    using TControl::TControl;
+    TEdit(platform::Component* owner, QWidget* parent);
     TNotifyEvent OnDblClick;
 
 protected:

@@ -10,7 +10,6 @@
 #include "resources/Resources.h"
 
 #include <QApplication>
-#include <QSessionManager>
 #include <memory>
 
 using namespace platform;
@@ -42,15 +41,13 @@ int main(int argc, char** argv) {
     {
         TDorrikForm form;
         form.OnTerminate = [] { QCoreApplication::quit(); };
-        // The end of the session and the polite signals end the program as its exit command
-        // does: settings written, notification icon removed.
-        const auto endAsExit = [&form] {
-            form.close();
+        // The polite signals end the program as its exit command does (settings written,
+        // notification icon removed), but nobody is there to answer a box.
+        ShutdownSignals shutdown([&form] {
+            form.EndQuietly();
             QCoreApplication::quit();
-        };
-        ShutdownSignals shutdown(endAsExit);
-        QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
-                         [&](QSessionManager&) { endAsExit(); });
+        });
+        SessionEnd session([&form] { form.SaveQuietly(); }, [&form] { form.EndQuietly(); });
         form.ShowAtStart();
         result = QApplication::exec();
     }

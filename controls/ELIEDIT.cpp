@@ -1,5 +1,6 @@
 #include "controls/ELIEDIT.h"
 
+#include "controls/SingleLine.h"
 #include "platform/rtl/Exceptions.h"
 #include "resources/Resources.h"
 
@@ -40,6 +41,7 @@ bool IsEntry(Qt::FocusReason reason) {
 
 TCustomEllipsisEdit::TCustomEllipsisEdit(platform::Component* owner, QWidget* parent)
     : QLineEdit(parent), platform::Component(owner) {
+    KeepSingleLine(*this);
     resize(150, 20);
     setTextMargins(0, 0, ButtonWidth, 0);
     setMouseTracking(true);

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Convert.h"
 #include "platform/rtl/Paths.h"
+#include "settings/FileText.h"
 
 using namespace platform;
 
@@ -14,8 +15,9 @@ constexpr char ClosingBracket = '\xA3';
 const QString DesignWarning = QStringLiteral("fnVer11Mode以外の値にすると、TIniGTのVer1.0とVer1."
                                              "1で書き込んだﾌｧｲﾙを正しく読めない事があります。");
 
+// Names and values in the file's encoding (settings/FileText.h).
 QByteArray Bytes(const QString& text) {
-    return text.toLocal8Bit();
+    return FileBytesFromText(text);
 }
 
 } // namespace
@@ -27,14 +29,19 @@ TIniGT::~TIniGT() = default;
 
 void TIniGT::Loaded() {
     Component::Loaded();
-    if (FFileName.isEmpty() && !Designing()) {
+    if (Designing()) {
+        if (FFenceUnset)
+            FFence = fnVer11Mode;
+        return;
+    }
+    if (FFileName.isEmpty()) {
         QString name = LowerCase(ChangeFileExt(ExtractFileName(ExeName()), QStringLiteral(".INI")));
         if (!name.isEmpty() && name[0] >= u'a' && name[0] <= u'z')
             name[0] = name[0].toUpper();
         SetFileName(name);
     }
-    if (Designing() && FFenceUnset)
-        FFence = fnVer11Mode;
+    // A save killed at start-up or before leaves its new file; the file in use is known now.
+    FIniFile->RemoveLeftoverSaves();
 }
 
 void TIniGT::SetDefaultDir(TIniGTDefaultDir defaultDir) {
@@ -71,8 +78,18 @@ void TIniGT::SetFence(TIniGTFence fence) {
 
 QString TIniGT::ReadRawString(const QString& section, const QString& key,
                               const QString& defaultValue) const {
-    return QString::fromLocal8Bit(
-        FIniFile->ReadString(Bytes(section), Bytes(key), Bytes(defaultValue)));
+    return TextFromFileBytes(FIniFile->ReadString(Bytes(section), Bytes(key), Bytes(defaultValue)));
+}
+
+void TIniGT::Update(const std::function<void()>& writes) {
+    FIniFile->BeginUpdate();
+    try {
+        writes();
+    } catch (...) {
+        FIniFile->CancelUpdate();
+        throw;
+    }
+    FIniFile->EndUpdate();
 }
 
 void TIniGT::WriteRawString(const QString& section, const QString& key, const QString& value) {
@@ -98,7 +115,7 @@ void TIniGT::WriteInteger(const QString& section, const QString& key, int32_t va
 
 QString TIniGT::ReadString(const QString& section, const QString& key,
                            const QString& defaultValue) const {
-    return QString::fromLocal8Bit(
+    return TextFromFileBytes(
         Unfenced(FIniFile->ReadString(Bytes(section), Bytes(key), Fenced(Bytes(defaultValue)))));
 }
 
@@ -118,7 +135,7 @@ int32_t TIniGT::ReadHex(const QString& section, const QString& key, int32_t defa
     const QByteArray text = FIniFile->ReadString(
         Bytes(section), Bytes(key), Bytes(QStringLiteral("0x") + IntToHex(defaultValue, 8)));
     // The first two bytes are taken to be "0x" unseen; at most eight digits count.
-    return StrToInt(u'$' + QString::fromLocal8Bit(text.mid(2, 8)));
+    return StrToInt(u'$' + TextFromFileBytes(text.mid(2, 8)));
 }
 
 void TIniGT::WriteHex(const QString& section, const QString& key, int32_t value) {
@@ -136,7 +153,7 @@ void TIniGT::WriteFloat(const QString& section, const QString& key, long double 
 
 TDateTime TIniGT::ReadDateTime(const QString& section, const QString& key,
                                TDateTime defaultValue) const {
-    return static_cast<TDateTime>(ReadFloat(section, key, defaultValue));
+    return StrToDouble(ReadRawString(section, key, FloatToStr(defaultValue)));
 }
 
 void TIniGT::WriteDateTime(const QString& section, const QString& key, TDateTime value) {

@@ -16,7 +16,8 @@ enum TIniGTDefaultDir : uint8_t { ddApplication, ddWindows, ddNone };
 enum TIniGTFence : uint8_t { fnDoubleQuote, fnParenthesis, fnVer11Mode, fnNone };
 
 // Typed settings in one INI file. Strings are stored between fence bytes (0x22, or 0xA2 and 0xA3
-// around the value's local 8-bit bytes); every other kind as plain text.
+// around the value's local 8-bit bytes); every other kind as plain text. Bytes that are not
+// UTF-8 read back as text that writes back as the same bytes (settings/FileText.h).
 class TIniGT : public platform::Component {
 public:
     using TWarningEvent = std::function<void(const QString& text)>;
@@ -24,7 +25,8 @@ public:
     explicit TIniGT(platform::Component* owner);
     ~TIniGT() override;
 
-    // Gives the default file name, named after the executable, once the stored form is applied.
+    // Gives the default file name, named after the executable, once the stored form is applied,
+    // and removes what killed saves of the file left beside it.
     void Loaded() override;
 
     TIniGTDefaultDir DefaultDir() const { return FDefaultDir; }
@@ -36,6 +38,11 @@ public:
     void SetFence(TIniGTFence fence);
 
     const QString& IniFileName() const { return FIniFile->FileName(); }
+
+    // Runs writes and puts everything they wrote on disk in one replace of the file: the file
+    // is then either wholly as before or has all of it. Raises what writes or the save raised;
+    // nothing reaches the file then.
+    void Update(const std::function<void()>& writes);
 
     QString ReadRawString(const QString& section, const QString& key,
                           const QString& defaultValue) const;
@@ -55,6 +62,8 @@ public:
     long double ReadFloat(const QString& section, const QString& key,
                           long double defaultValue) const;
     void WriteFloat(const QString& section, const QString& key, long double value);
+    // ReadFloat narrowed to a date-time value; a number beyond its range, which would stand for
+    // no time at all, raises the floating-point conversion error too.
     platform::TDateTime ReadDateTime(const QString& section, const QString& key,
                                      platform::TDateTime defaultValue) const;
     void WriteDateTime(const QString& section, const QString& key, platform::TDateTime value);

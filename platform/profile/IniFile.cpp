@@ -4,28 +4,13 @@
 #include "platform/profile/ProfileText.h"
 #include "platform/rtl/Convert.h"
 
-#include <QFile>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 namespace platform {
 
 namespace {
-
-bool IsUtf8Continuation(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-// Cuts to at most max bytes; a UTF-8 character that would be split goes as a whole.
-QByteArray CutToCharacter(const QByteArray& bytes, qsizetype max) {
-    if (bytes.size() <= max)
-        return bytes;
-    qsizetype cut = max;
-    for (qsizetype back = 0; back < 3 && cut > 0 && IsUtf8Continuation(bytes[cut]); ++back)
-        --cut;
-    if (IsUtf8Continuation(bytes[cut]))
-        cut = max; // not a character sequence: cut the bytes where they are
-    return bytes.left(cut);
-}
 
 // Names and values live on one line each; these bytes would break the file's structure.
 bool FitsInLine(const QByteArray& text, const char* forbidden) {
@@ -35,38 +20,83 @@ bool FitsInLine(const QByteArray& text, const char* forbidden) {
     return true;
 }
 
-// A key must read back as a key: not empty, no "=", not looking like a section or a comment.
-bool IsWritable(const QByteArray& section, const QByteArray& key, const QByteArray& value) {
-    return !section.isEmpty() && FitsInLine(section, "]") && !key.isEmpty() &&
-           FitsInLine(key, "=") && !std::strchr("[;#", key[0]) && FitsInLine(value, "");
+// Why the write cannot stand in the file, if it cannot: a key must read back as a key (not
+// empty, no "=", not looking like a section or a comment), a value must keep to its line.
+std::optional<QString> Unwritable(const QByteArray& section, const QByteArray& key,
+                                  const QByteArray& value) {
+    if (section.isEmpty() || !FitsInLine(section, "]"))
+        return QStringLiteral("[%1] はセクションの名前に使えません")
+            .arg(QString::fromUtf8(section));
+    if (key.isEmpty() || !FitsInLine(key, "=") || std::strchr("[;#", key[0]))
+        return QStringLiteral("%1 はキーの名前に使えません").arg(QString::fromUtf8(key));
+    if (!FitsInLine(value, ""))
+        return QStringLiteral("%1 の値に改行か NUL 文字があります").arg(QString::fromUtf8(key));
+    return std::nullopt;
+}
+
+QString Reason(const std::error_code& error) {
+    return QString::fromLocal8Bit(error.message());
 }
 
 } // namespace
 
+void TIniFile::Fail(const QString& cause) const {
+    throw EIniFileException(QStringLiteral("%1 に書き込めません\n%2").arg(FFileName, cause));
+}
+
+ProfileText TIniFile::TextWith(const std::vector<Write>& writes, bool forReading) const {
+    std::error_code error;
+    std::optional<QByteArray> bytes = ReadRegularFile(FFileName, error);
+    if (!bytes && !forReading && error != std::errc::no_such_file_or_directory)
+        Fail(Reason(error));
+    ProfileText text(bytes.value_or(QByteArray()));
+    for (const Write& write : writes)
+        text.SetValue(write.section, write.key, write.value);
+    return text;
+}
+
 QByteArray TIniFile::ReadString(const QByteArray& section, const QByteArray& key,
                                 const QByteArray& defaultValue) const {
-    QFile file(FFileName);
-    if (FFileName.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (FFileName.isEmpty())
         return defaultValue;
-    const std::optional<QByteArray> value =
-        ProfileText(file.readAll()).Value(section.trimmed(), key.trimmed());
-    return value ? CutToCharacter(*value, MaxValueBytes) : defaultValue;
+    return TextWith(FPending, true).Value(section.trimmed(), key.trimmed()).value_or(defaultValue);
 }
 
 void TIniFile::WriteString(const QByteArray& section, const QByteArray& key,
                            const QByteArray& value) {
-    const auto fail = [this] {
-        throw EIniFileException(QStringLiteral("%1 に書き込めません").arg(FFileName));
-    };
-    if (!IsWritable(section.trimmed(), key.trimmed(), value))
-        fail();
-    QFile current(FFileName);
-    if (current.exists() && !current.open(QIODevice::ReadOnly))
-        fail();
-    ProfileText text(current.isOpen() ? current.readAll() : QByteArray());
-    text.SetValue(section.trimmed(), key.trimmed(), value);
-    if (!ReplaceFileContents(FFileName, text.Bytes()))
-        fail();
+    if (const std::optional<QString> cause = Unwritable(section.trimmed(), key.trimmed(), value))
+        Fail(*cause);
+    FPending.push_back({section.trimmed(), key.trimmed(), value});
+    if (!FUpdating)
+        Flush();
+}
+
+void TIniFile::BeginUpdate() {
+    FUpdating = true;
+}
+
+void TIniFile::EndUpdate() {
+    FUpdating = false;
+    Flush();
+}
+
+void TIniFile::CancelUpdate() {
+    FUpdating = false;
+    FPending.clear();
+}
+
+void TIniFile::Flush() {
+    // Written or failed, the gathered writes are done with.
+    const std::vector<Write> writes = std::exchange(FPending, {});
+    if (writes.empty())
+        return;
+    const QByteArray bytes = TextWith(writes, false).Bytes();
+    if (const std::error_code error = ReplaceFileContents(FFileName, bytes))
+        Fail(Reason(error));
+}
+
+void TIniFile::RemoveLeftoverSaves() const {
+    platform::RemoveLeftoverSaves(FFileName);
 }
 
 int32_t TIniFile::ReadInteger(const QByteArray& section, const QByteArray& key,

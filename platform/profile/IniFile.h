@@ -5,8 +5,11 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 namespace platform {
+
+class ProfileText;
 
 // A write to the settings file failed.
 class EIniFileException : public Exception {
@@ -16,23 +19,21 @@ public:
 
 // Profile strings of one INI file. Nothing is kept open or cached: each read looks at the file
 // as it is, each write replaces the file at once and atomically (a new file beside it, flushed
-// to disk, renamed over the old one), so a crash never leaves a half-written file. Texts are
-// bytes in the local 8-bit encoding.
+// to disk, renamed over the old one), so a crash never leaves a half-written file. Between
+// BeginUpdate and EndUpdate the writes are gathered and reach the file together, in one
+// replace. Texts are bytes in the local 8-bit encoding.
 class TIniFile {
 public:
-    // At most this many bytes of a value are read back.
-    static constexpr qsizetype MaxValueBytes = 1023;
-
     explicit TIniFile(QString fileName) : FFileName(std::move(fileName)) {}
 
     const QString& FileName() const { return FFileName; }
 
-    // The value, cut to MaxValueBytes without splitting a character; defaultValue unchanged
-    // when the file, the section or the key is missing.
+    // The value with the blanks around it taken off, at any length; defaultValue unchanged when
+    // the file, the section or the key is missing.
     QByteArray ReadString(const QByteArray& section, const QByteArray& key,
                           const QByteArray& defaultValue) const;
-    // Raises EIniFileException "<path> に書き込めません" when the file cannot be written or a
-    // name or the value cannot stand in one line of it.
+    // Raises EIniFileException "<path> に書き込めません", with the cause on a second line, when
+    // the file cannot be written or a name or the value cannot stand in one line of it.
     void WriteString(const QByteArray& section, const QByteArray& key, const QByteArray& value);
 
     // "0x"/"0X" in front reads as "$"; text that is no number gives defaultValue.
@@ -42,8 +43,33 @@ public:
     bool ReadBool(const QByteArray& section, const QByteArray& key, bool defaultValue) const;
     void WriteBool(const QByteArray& section, const QByteArray& key, bool value);
 
+    // From here on writes are kept in memory (reads see them) until EndUpdate puts them all on
+    // disk in one replace of the file, or CancelUpdate drops them. Updates do not nest.
+    void BeginUpdate();
+    // Raises EIniFileException as WriteString does; the writes are then dropped and the file
+    // stays as it was.
+    void EndUpdate();
+    void CancelUpdate();
+
+    // Removes what killed saves of this file left beside it.
+    void RemoveLeftoverSaves() const;
+
 private:
+    struct Write {
+        QByteArray section;
+        QByteArray key;
+        QByteArray value;
+    };
+
+    // The file's text with writes applied; a file that cannot be read counts as empty when
+    // forReading, and raises the write error otherwise.
+    ProfileText TextWith(const std::vector<Write>& writes, bool forReading) const;
+    void Flush();
+    [[noreturn]] void Fail(const QString& cause) const;
+
     QString FFileName;
+    bool FUpdating = false;
+    std::vector<Write> FPending;
 };
 
 } // namespace platform

@@ -52,11 +52,7 @@ ProfileText::Lookup ProfileText::Find(const QByteArray& section, const QByteArra
     bool inSection = false;
     qsizetype start = 0;
     while (start < FBytes.size()) {
-        const qsizetype newline = FBytes.indexOf('\n', start);
-        const qsizetype next = newline < 0 ? FBytes.size() : newline + 1;
-        qsizetype end = newline < 0 ? FBytes.size() : newline;
-        if (end > start && FBytes[end - 1] == '\r')
-            --end;
+        const auto [end, next] = LineAt(start);
         const QByteArrayView line = QByteArrayView(FBytes).sliced(start, end - start);
         const QByteArray content = TrimBlanks(line);
         if (const std::optional<QByteArray> name = SectionName(content)) {
@@ -70,8 +66,15 @@ ProfileText::Lookup ProfileText::Find(const QByteArray& section, const QByteArra
             const qsizetype equals = line.indexOf('=');
             if (!IsComment(content) && equals >= 0 &&
                 SameName(TrimBlanks(line.first(equals)), key)) {
+                // Blanks around the value belong to the layout, as with any profile reader; a
+                // NUL ends the value, as it ends any C string.
+                const qsizetype nul = line.indexOf('\0', equals + 1);
                 lookup.valueStart = start + equals + 1;
-                lookup.valueEnd = end;
+                lookup.valueEnd = nul < 0 ? end : start + nul;
+                while (lookup.valueStart < lookup.valueEnd && IsBlank(FBytes[lookup.valueStart]))
+                    ++lookup.valueStart;
+                while (lookup.valueEnd > lookup.valueStart && IsBlank(FBytes[lookup.valueEnd - 1]))
+                    --lookup.valueEnd;
                 break;
             }
         }
@@ -103,13 +106,23 @@ void ProfileText::SetValue(const QByteArray& section, const QByteArray& key,
     FBytes += OnOwnLine(FBytes.size(), '[' + section + ']' + LineEnd() + keyLine);
 }
 
+std::pair<qsizetype, qsizetype> ProfileText::LineAt(qsizetype start) const {
+    qsizetype end = start;
+    while (end < FBytes.size() && FBytes[end] != '\n' && FBytes[end] != '\r')
+        ++end;
+    if (end == FBytes.size())
+        return {end, end};
+    const bool crlf = FBytes[end] == '\r' && end + 1 < FBytes.size() && FBytes[end + 1] == '\n';
+    return {end, end + (crlf ? 2 : 1)};
+}
+
 QByteArray ProfileText::LineEnd() const {
-    const qsizetype newline = FBytes.indexOf('\n');
-    return newline > 0 && FBytes[newline - 1] == '\r' ? QByteArray("\r\n") : QByteArray("\n");
+    const auto [end, next] = LineAt(0);
+    return end < FBytes.size() ? FBytes.sliced(end, next - end) : QByteArray("\n");
 }
 
 QByteArray ProfileText::OnOwnLine(qsizetype pos, const QByteArray& lines) const {
-    if (pos > 0 && FBytes[pos - 1] != '\n')
+    if (pos > 0 && FBytes[pos - 1] != '\n' && FBytes[pos - 1] != '\r')
         return LineEnd() + lines;
     return lines;
 }

@@ -71,6 +71,18 @@ QString DecimalSeparator() {
     return QLocale().decimalPoint();
 }
 
+// The length of the decimal separator at pos, 0 when none stands there. Texts written under
+// another locale read back: "." and "," are taken besides the locale's own separator, which is
+// unambiguous because these texts never group digits.
+qsizetype SeparatorLength(const QString& text, qsizetype pos) {
+    if (pos < text.size() && (text[pos] == u'.' || text[pos] == u','))
+        return 1;
+    const QString separator = DecimalSeparator();
+    return !separator.isEmpty() && QStringView(text).sliced(pos).startsWith(separator)
+               ? separator.size()
+               : 0;
+}
+
 // The value rounded to 15 significant digits without trailing zeros, and the exponent e such
 // that the value is 0.<digits> x 10^e.
 struct Decimal {
@@ -181,16 +193,16 @@ QString FloatToStr(long double value) {
 }
 
 long double StrToFloat(const QString& text) {
-    const QString separator = DecimalSeparator();
     qsizetype pos = SkipSpaces(text, 0);
     const bool negative = pos < text.size() && text[pos] == u'-';
     if (pos < text.size() && (text[pos] == u'+' || text[pos] == u'-'))
         ++pos;
     const QString integerDigits = TakeDigits(text, pos);
     QString fractionDigits;
-    const bool hasSeparator = !separator.isEmpty() && text.mid(pos, separator.size()) == separator;
+    const qsizetype separator = SeparatorLength(text, pos);
+    const bool hasSeparator = separator > 0;
     if (hasSeparator) {
-        pos += separator.size();
+        pos += separator;
         fractionDigits = TakeDigits(text, pos);
     }
     if (integerDigits.isEmpty() && !hasSeparator)
@@ -223,6 +235,13 @@ long double StrToFloat(const QString& text) {
         value = 0; // too small to hold: zero
     }
     return negative ? -value : value;
+}
+
+double StrToDouble(const QString& text) {
+    const auto value = static_cast<double>(StrToFloat(text));
+    if (!std::isfinite(value))
+        NotAFloat(text);
+    return value;
 }
 
 QString Trim(const QString& text) {

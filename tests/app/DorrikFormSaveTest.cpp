@@ -3,8 +3,13 @@
 
 #include "platform/graphics/Colors.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <cerrno>
+#include <cstring>
+#include <gmock/gmock.h>
 
 using namespace platform;
 
@@ -86,14 +91,135 @@ TEST_F(DorrikFormSave, TheCloseBoxSavesEndsAndTheIconGoesWithTheForm) {
     EXPECT_EQ(Desktop.Log(), std::vector<std::string>{"NIM_DELETE(ok)"});
 }
 
-TEST_F(DorrikFormSave, ASettingsFileThatCannotBeWrittenKeepsTheProgramRunning) {
-    TDorrikForm& form = MakeForm();
-    ASSERT_TRUE(QDir(IniPath()).mkpath(QStringLiteral(".")));
-    form.show();
-    EXPECT_FALSE(form.close());
-    EXPECT_EQ(Errors.size(), 1u);
+// The settings file is a folder: no save can succeed, and the user learns why.
+class DorrikFormFailedSave : public DorrikFormFixture {
+protected:
+    TDorrikForm& MakeFormThatCannotSave() {
+        TDorrikForm& form = MakeForm();
+        EXPECT_TRUE(QDir(IniPath()).mkpath(QStringLiteral(".")));
+        form.show();
+        return form;
+    }
+    QString Reason() const {
+        return IniPath() + QStringLiteral(" に書き込めません\n") +
+               QString::fromLocal8Bit(std::strerror(EISDIR));
+    }
+};
+
+TEST_F(DorrikFormFailedSave, TheMinimizeButtonReportsItAndStillPutsTheWindowAway) {
+    TDorrikForm& form = MakeFormThatCannotSave();
+    form.CloseBtn->click();
+    EXPECT_EQ(Errors, std::vector<QString>{Reason()});
+    EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(Terminations, 0);
-    EXPECT_TRUE(form.isVisible());
+}
+
+TEST_F(DorrikFormFailedSave, ExitReportsItOnceAndStillEnds) {
+    TDorrikForm& form = MakeFormThatCannotSave();
+    form.ExitSel->Action().trigger();
+    EXPECT_EQ(Errors, std::vector<QString>{Reason()});
+    EXPECT_EQ(Terminations, 1);
+    EXPECT_FALSE(form.isVisible());
+}
+
+// A signal or the end of the session: nobody is there to answer a box.
+TEST_F(DorrikFormFailedSave, EndingQuietlyWritesTheReasonToTheErrorOutputOnly) {
+    TDorrikForm& form = MakeFormThatCannotSave();
+    testing::internal::CaptureStderr();
+    form.EndQuietly();
+    form.close(); // as Qt closes the windows of a program that quits
+    const std::string output = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(output, Reason().toStdString() + "\n");
+    EXPECT_THAT(Errors, testing::IsEmpty());
+    EXPECT_THAT(Boxes.Calls, testing::IsEmpty());
+}
+
+TEST_F(DorrikFormSave, EndingQuietlySavesOnceAndTheClosingWindowDoesNotSaveAgain) {
+    TDorrikForm& form = MakeForm();
+    SetKnownState(form);
+    form.EndQuietly();
+    EXPECT_EQ(ReadFileBytes(IniPath()), KnownStateFile);
+    ASSERT_TRUE(QFile::remove(IniPath()));
+    form.close();
+    EXPECT_EQ(ReadFileBytes(IniPath()), "<missing>");
+    EXPECT_THAT(Errors, testing::IsEmpty());
+}
+
+// The session manager asks for a save before the logout, which the user may still cancel.
+TEST_F(DorrikFormSave, SavingForTheSessionKeepsTheProgramRunning) {
+    TDorrikForm& form = MakeForm();
+    form.SaveQuietly();
+    EXPECT_NE(ReadFileBytes(IniPath()), "<missing>");
+    EXPECT_EQ(Terminations, 0);
+    ASSERT_TRUE(QFile::remove(IniPath()));
+    form.close();
+    EXPECT_NE(ReadFileBytes(IniPath()), "<missing>");
+    EXPECT_EQ(Terminations, 1);
+}
+
+// Every key of a save reaches the file in one replace: a save that fails at its last key (a
+// value no line can hold) leaves the file exactly as it was, not the first keys changed.
+TEST_F(DorrikFormSave, ASaveThatFailsPartWayWritesNothing) {
+    const QByteArray before = "[Config]\r\nArmColor=0x000000FF\r\n";
+    WriteSettings(before);
+    TDorrikForm& form = MakeForm();
+    SetKnownState(form);
+    form.WaveFile(4) = QStringLiteral("two\nlines");
+    form.CloseBtn->click();
+    EXPECT_EQ(Errors,
+              std::vector<QString>{IniPath() + QStringLiteral(" に書き込めません\n") +
+                                   QStringLiteral("WaveSelBtn4 の値に改行か NUL 文字があります")});
+    EXPECT_EQ(ReadFileBytes(IniPath()), before);
+    EXPECT_EQ(QDir(FolderPath()).entryList(QDir::Files), QStringList{QStringLiteral("Dorrik.ini")});
+}
+
+// Text pasted with a line break ends at the break, as in any one-line field, so what the user
+// sees is what is saved.
+TEST_F(DorrikFormSave, APastedLineBreakEndsTheLineAndTheSaveSucceeds) {
+    TDorrikForm& form = MakeForm();
+    QGuiApplication::clipboard()->setText(QStringLiteral(" -a\r\n-b\n"));
+    form.ExecOptEdit->setCursorPosition(1);
+    form.ExecOptEdit->paste();
+    EXPECT_EQ(form.ExecOptEdit->text(), QStringLiteral("- -aOnlyDraw"));
+    EXPECT_EQ(form.ExecOptEdit->cursorPosition(), 4);
+    for (QLineEdit* edit : std::initializer_list<QLineEdit*>{form.ExecEdit, form.TimerEdit,
+                                                             form.AlermEdit, form.ExecOptEdit}) {
+        edit->setText(QStringLiteral("first\nsecond"));
+        EXPECT_EQ(edit->text(), QStringLiteral("first")) << edit->objectName().toStdString();
+        edit->insert(QString(QChar(u'\0')) + QStringLiteral("x"));
+        EXPECT_EQ(edit->text(), QStringLiteral("first")) << edit->objectName().toStdString();
+    }
+    form.ExecOptEdit->setText(QStringLiteral("-a"));
+    form.ExecOptEdit->insert(QStringLiteral("b\rc"));
+    form.CloseBtn->click();
+    EXPECT_THAT(Errors, testing::IsEmpty());
+    EXPECT_TRUE(ReadFileBytes(IniPath()).contains("Option=" + Fenced("-ab") + "\n"));
+}
+
+// Values from another system, in bytes that are not UTF-8, and values of any length go through
+// start and exit again and again unchanged.
+TEST_F(DorrikFormSave, ForeignAndLongValuesSurviveEveryStartAndExit) {
+    const QByteArray settings = "[System]\n"
+                                "Execute=" +
+                                Fenced("/opt/\x83\x63\x81\x5B\x83\x8B/" + QByteArray(4200, 'd')) +
+                                "\n"
+                                "Option=" +
+                                Fenced("-f caf\xE9 " + QByteArray(3000, 'o')) +
+                                "\n"
+                                "[Wave]\n"
+                                "WaveSelBtn1=" +
+                                Fenced("/snd/\xA4\xB3\xA4\xF3.wav") + "\n";
+    WriteSettings(settings);
+    MakeForm().close();
+    const QByteArray first = ReadFileBytes(IniPath());
+    EXPECT_TRUE(first.startsWith(settings.left(settings.indexOf("[Wave]"))))
+        << first.left(80).toStdString();
+    EXPECT_TRUE(first.contains("WaveSelBtn1=" + Fenced("/snd/\xA4\xB3\xA4\xF3.wav") + "\n"));
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        MakeForm().close();
+        EXPECT_EQ(ReadFileBytes(IniPath()), first) << "cycle " << cycle;
+    }
+    EXPECT_THAT(Errors, testing::IsEmpty());
 }
 
 TEST_F(DorrikFormSave, SettingsReadBackAsTheyWereSaved) {

@@ -201,6 +201,50 @@ TEST_F(DorrikFormStart, AMalformedColourOrTimeIsReportedAndLosesNoOtherSetting) 
     EXPECT_TRUE(saved.contains("Option=" + Fenced("-x")));
 }
 
+struct StoredTimeCase {
+    const char* stored;
+    const char* error; // nullptr: read as 07:30:00
+};
+
+class StoredFixedTime : public DorrikFormFixture,
+                        public testing::WithParamInterface<StoredTimeCase> {};
+
+// A fixed time written under another locale reads as written; one that cannot be read, is not
+// finite or lies outside one day is reported and leaves the alarm disarmed, so it never rings at
+// a time the user did not choose (midnight, or 06:00 for a stored -0.25 shown as 18:00).
+TEST_P(StoredFixedTime, ReadsUnderAnyLocaleOrLeavesTheAlarmDisarmed) {
+    const StoredTimeCase& c = GetParam();
+    TDorrikForm& form =
+        StartAt(QTime(5, 59, 59), QByteArray("[Wave]\nAlermChk=1\nAlerm=") + c.stored + "\n");
+    if (!c.error) {
+        EXPECT_THAT(Errors, IsEmpty());
+        EXPECT_TRUE(form.AlermChk->Checked());
+        EXPECT_EQ(form.AlermEdit->text(), QStringLiteral("07:30:00"));
+        return;
+    }
+    EXPECT_EQ(Errors, std::vector<QString>{QString::fromUtf8(c.error)});
+    EXPECT_FALSE(form.AlermChk->Checked());
+    EXPECT_FALSE(form.AlermSel->Checked());
+    EXPECT_TRUE(form.AlermEdit->isEnabled());
+    EXPECT_EQ(form.AlermEdit->text(), QStringLiteral("00:00:00"));
+    for (QTime time : {QTime(6, 0, 0), QTime(18, 0, 0), QTime(0, 0, 0)})
+        TickAt(time, time.hour() == 0 ? 1 : 0);
+    EXPECT_THAT(Boxes.Calls, IsEmpty());
+    form.close();
+    EXPECT_TRUE(ReadFileBytes(IniPath()).contains("AlermChk=0\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, StoredFixedTime,
+    testing::Values(StoredTimeCase{"0.3125", nullptr}, StoredTimeCase{"0,3125", nullptr},
+                    StoredTimeCase{" 0,3125 ", nullptr},
+                    StoredTimeCase{"soon", "'soon' は浮動小数点数ではありません"},
+                    StoredTimeCase{"1E400", "'1E400' は浮動小数点数ではありません"},
+                    StoredTimeCase{"NAN", "'NAN' は浮動小数点数ではありません"},
+                    StoredTimeCase{"-0.25", "'-0.25' は時刻ではありません"},
+                    StoredTimeCase{"1", "'1' は時刻ではありません"},
+                    StoredTimeCase{"45000.5", "'45000.5' は時刻ではありません"}));
+
 TEST_F(DorrikFormStart, TheErrorOfAMalformedValueKeepsTheStoresMessage) {
     WriteSettings("[Config]\nArmColor=blue\n");
     MakeForm();

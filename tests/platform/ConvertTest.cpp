@@ -105,8 +105,31 @@ TEST(FloatToStr, UsesTheLocaleDecimalSeparator) {
     LocaleScope german("de_DE");
     EXPECT_EQ(FloatToStr(0.5), "0,5");
     EXPECT_EQ(FloatToStr(1.0 / 86400), "1,15740740740741E-5");
-    EXPECT_EQ(StrToFloat("0,5"), 0.5L);
-    EXPECT_THROW(StrToFloat("0.5"), EConvertError);
+}
+
+// A number saved under one locale is read under another: the seven-thirty a German desktop
+// wrote must not become a malformed value (and a lost alarm) on an English one, nor back.
+TEST(StrToFloat, ReadsTheTextOfAnyLocale) {
+    for (const char* locale : {"C", "de_DE", "ja_JP", "fr_FR", "ar_EG"}) {
+        const LocaleScope scope(locale);
+        EXPECT_EQ(StrToFloat("0,3125"), 0.3125L) << locale;
+        EXPECT_EQ(StrToFloat("0.3125"), 0.3125L) << locale;
+        EXPECT_EQ(StrToFloat(FloatToStr(0.3125)), 0.3125L) << locale;
+        EXPECT_EQ(StrToFloat("1,15740740740741E-5"), 1.15740740740741e-5L) << locale;
+        EXPECT_THROW(StrToFloat("1,000.5"), EConvertError) << locale;
+    }
+}
+
+// A date-time value is a double: a number beyond its range would be an infinity, a time that
+// shows as -1:-1:-1 and never comes.
+TEST(StrToDouble, RefusesWhatADoubleCannotHold) {
+    EXPECT_EQ(StrToDouble("0.5"), 0.5);
+    EXPECT_EQ(StrToDouble("1E308"), 1e308);
+    EXPECT_EQ(StrToDouble("-1E-400"), 0.0);
+    for (const char* text : {"1E400", "-1E400", "1E4900", "INF", "NAN", ""})
+        ExpectError<EConvertError>(
+            [&] { StrToDouble(QString::fromLatin1(text)); },
+            QStringLiteral("'%1' は浮動小数点数ではありません").arg(QString::fromLatin1(text)));
 }
 
 struct ParseCase {
@@ -129,23 +152,22 @@ TEST_P(StrToFloatTest, FollowsTheGrammar) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, StrToFloatTest,
-    testing::Values(ParseCase{"0", 0.0L}, ParseCase{"0.5", 0.5L}, ParseCase{"  -2.5  ", -2.5L},
-                    ParseCase{"+7", 7.0L}, ParseCase{"1E20", 1e20L}, ParseCase{"1e-5", 1e-5L},
-                    ParseCase{"2.5E+3", 2500.0L}, ParseCase{".5", 0.5L}, ParseCase{"5.", 5.0L},
-                    ParseCase{".", 0.0L}, ParseCase{"-.e3", 0.0L}, ParseCase{".25e1", 2.5L},
-                    ParseCase{"1.15740740740741E-5", 1.15740740740741e-5L},
-                    ParseCase{"1E-6000", 0.0L}, ParseCase{"1E4900", 1e4900L},
-                    ParseCase{"00000000000000000000000000001.5", 1.5L}, ParseCase{"", std::nullopt},
-                    ParseCase{"   ", std::nullopt}, ParseCase{"-", std::nullopt},
-                    ParseCase{"E5", std::nullopt}, ParseCase{"1E", std::nullopt},
-                    ParseCase{"1E+", std::nullopt}, ParseCase{"0,5", std::nullopt},
-                    ParseCase{"1.2.3", std::nullopt}, ParseCase{"1 2", std::nullopt},
-                    ParseCase{"12abc", std::nullopt}, ParseCase{"--1", std::nullopt},
-                    ParseCase{"$10", std::nullopt}, ParseCase{"INF", std::nullopt},
-                    ParseCase{"nan", std::nullopt}, ParseCase{"0x1p3", std::nullopt},
-                    ParseCase{"1E5000", std::nullopt},
-                    ParseCase{"-1E99999999999999999999", std::nullopt},
-                    ParseCase{"1E-99999999999999999999", 0.0L}));
+    testing::Values(
+        ParseCase{"0", 0.0L}, ParseCase{"0.5", 0.5L}, ParseCase{"  -2.5  ", -2.5L},
+        ParseCase{"+7", 7.0L}, ParseCase{"1E20", 1e20L}, ParseCase{"1e-5", 1e-5L},
+        ParseCase{"2.5E+3", 2500.0L}, ParseCase{".5", 0.5L}, ParseCase{"5.", 5.0L},
+        ParseCase{".", 0.0L}, ParseCase{"-.e3", 0.0L}, ParseCase{".25e1", 2.5L},
+        ParseCase{"1.15740740740741E-5", 1.15740740740741e-5L}, ParseCase{"1E-6000", 0.0L},
+        ParseCase{"1E4900", 1e4900L}, ParseCase{"00000000000000000000000000001.5", 1.5L},
+        ParseCase{"", std::nullopt}, ParseCase{"   ", std::nullopt}, ParseCase{"-", std::nullopt},
+        ParseCase{"E5", std::nullopt}, ParseCase{"1E", std::nullopt},
+        ParseCase{"1E+", std::nullopt}, ParseCase{"0,5", 0.5L}, ParseCase{"1,2.3", std::nullopt},
+        ParseCase{",", 0.0L}, ParseCase{"1.2.3", std::nullopt}, ParseCase{"1 2", std::nullopt},
+        ParseCase{"12abc", std::nullopt}, ParseCase{"--1", std::nullopt},
+        ParseCase{"$10", std::nullopt}, ParseCase{"INF", std::nullopt},
+        ParseCase{"nan", std::nullopt}, ParseCase{"0x1p3", std::nullopt},
+        ParseCase{"1E5000", std::nullopt}, ParseCase{"-1E99999999999999999999", std::nullopt},
+        ParseCase{"1E-99999999999999999999", 0.0L}));
 
 // Any value survives the trip through its text with 15 significant digits.
 TEST(FloatText, RoundTripsToFifteenDigits) {

@@ -1,4 +1,6 @@
+#include "platform/profile/AtomicFile.h"
 #include "platform/profile/IniFile.h"
+#include "platform/profile/ProfileText.h"
 
 #include "ExpectError.h"
 #include "FileBytes.h"
@@ -8,24 +10,44 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <tuple>
+#include <unistd.h>
 
 using namespace platform;
 
 namespace {
+
+QString SystemReason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 // One INI file in a fresh folder per test.
 class ProfileFile : public testing::Test {
 protected:
     QString Path() const { return FDir.filePath(QStringLiteral("Dorrik.ini")); }
     TIniFile Ini() const { return TIniFile(Path()); }
+    QStringList Files() const {
+        QStringList names = QDir(FDir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        names.sort();
+        return names;
+    }
 
-    void ExpectWriteRefused(TIniFile& ini, const QByteArray& section, const QByteArray& key,
-                            const QByteArray& value) {
+    static void ExpectWriteRefused(TIniFile& ini, const QByteArray& section, const QByteArray& key,
+                                   const QByteArray& value, const QString& cause) {
         ExpectError<EIniFileException>([&] { ini.WriteString(section, key, value); },
-                                       ini.FileName() + QStringLiteral(" に書き込めません"));
+                                       ini.FileName() + QStringLiteral(" に書き込めません\n") +
+                                           cause);
     }
 
     QTemporaryDir FDir;
@@ -62,8 +84,8 @@ TEST_P(ProfileRead, FindsTheFirstKeyOfTheFirstSection) {
 INSTANTIATE_TEST_SUITE_P(Keys, ProfileRead,
                          testing::Values(ReadCase{"Config", "Chime", "1"},
                                          ReadCase{"CONFIG", "chime", "1"},
-                                         ReadCase{"Config", "HandColor", " 0x000000FF"},
-                                         ReadCase{" Config ", " HandColor ", " 0x000000FF"},
+                                         ReadCase{"Config", "HandColor", "0x000000FF"},
+                                         ReadCase{" Config ", " HandColor ", "0x000000FF"},
                                          ReadCase{"Config", "Empty", ""},
                                          ReadCase{"Other", "Key", "other"},
                                          ReadCase{"Config", "Key", "<default>"},
@@ -101,7 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
     Files, ProfileWrite,
     testing::Values(
         WriteCase{"Replace", HandWritten, "CONFIG", "handcolor",
-                  QByteArray(HandWritten).replace(" 0x000000FF", "NEW")},
+                  QByteArray(HandWritten).replace("0x000000FF", "NEW")},
+        WriteCase{"ReplaceBetweenBlanks", "[A]\nk = \t old \r\n", "A", "k", "[A]\nk = \t NEW \r\n"},
+        WriteCase{"ReplaceBlankValue", "[A]\nk=  \n", "A", "k", "[A]\nk=  NEW\n"},
         WriteCase{"AddKeyBeforeBlankLine", HandWritten, "config", "Added",
                   QByteArray(HandWritten).replace("Chime=2\r\n", "Chime=2\r\nAdded=NEW\r\n")},
         WriteCase{"AddSection", HandWritten, "Wave", "Wave1",
@@ -110,13 +134,18 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"NoLastLineEndNewSection", "[A]\nx=1", "B", "y", "[A]\nx=1\n[B]\ny=NEW\n"},
         WriteCase{"ReplaceLastLine", "[A]\nx=1", "a", "X", "[A]\nx=NEW"},
         WriteCase{"EmptyFile", "", "Config", "Opt", "[Config]\nOpt=NEW\n"},
-        WriteCase{"EmptySection", "[A]\n[B]\n", "A", "k", "[A]\nk=NEW\n[B]\n"}),
+        WriteCase{"EmptySection", "[A]\n[B]\n", "A", "k", "[A]\nk=NEW\n[B]\n"},
+        WriteCase{"OldMacLineEnds", "[A]\rx=1", "A", "y", "[A]\rx=1\ry=NEW\r"},
+        WriteCase{"OldMacNewSection", "[A]\rx=1\r", "B", "y", "[A]\rx=1\r[B]\ry=NEW\r"},
+        WriteCase{"ValueBeforeNul", QByteArrayLiteral("[A]\nv= x\0tail\n"), "A", "v",
+                  QByteArrayLiteral("[A]\nv= NEW\0tail\n")}),
     [](const testing::TestParamInfo<WriteCase>& param) { return std::string(param.param.name); });
 
 TEST_F(ProfileFile, ReadsBackExactlyWhatWasWritten) {
     TIniFile ini = Ini();
-    const QByteArray values[] = {"  spaced  ", "a=b;c", "\"quoted\"",     "\xA2\xE6\x99\x82\xA3",
-                                 "[x]",        "",      "; not a comment"};
+    const QByteArray values[] = {
+        "a=b;c", "\"quoted\"", "\xA2\xE6\x99\x82\xA3", "\x93\xFA\x96\x7B", "in  side",
+        "[x]",   "",           "; not a comment"};
     for (const QByteArray& value : values) {
         ini.WriteString("System", "Option", value);
         EXPECT_EQ(ini.ReadString("System", "Option", "<default>"), value);
@@ -124,38 +153,68 @@ TEST_F(ProfileFile, ReadsBackExactlyWhatWasWritten) {
     EXPECT_EQ(ReadFileBytes(Path()), "[System]\nOption=; not a comment\n");
 }
 
-TEST_F(ProfileFile, ReadsAtMost1023BytesAndNeverHalfACharacter) {
+// As with any profile reader, blanks around a value are layout (a hand-edited "k = v"), and
+// the fences that protect a value's own blanks stay with it.
+TEST_F(ProfileFile, BlanksAroundAValueAreNotPartOfIt) {
+    WriteFileBytes(Path(), "[A]\n"
+                           "Color = 0x000000FF\r\n"
+                           "Tabs=\t1\t\n"
+                           "Fenced= \xA2 x \xA3 \n"
+                           "Blank=   \n");
+    const TIniFile ini = Ini();
+    EXPECT_EQ(ini.ReadString("A", "Color", ""), "0x000000FF");
+    EXPECT_EQ(ini.ReadInteger("A", "Color", 0), 255);
+    EXPECT_EQ(ini.ReadString("A", "Tabs", ""), "1");
+    EXPECT_EQ(ini.ReadString("A", "Fenced", ""), "\xA2 x \xA3");
+    EXPECT_EQ(ini.ReadString("A", "Blank", "<default>"), "");
+}
+
+// A value read from any file can be written back: no line break or NUL ever comes with it.
+TEST_F(ProfileFile, LinesEndAtAnyLineBreakAndValuesAtANul) {
+    WriteFileBytes(Path(), QByteArrayLiteral("[A]\rk=1\rm=a\r\nn=b\n[B]\nv=x\0y\n"));
     TIniFile ini = Ini();
-    const QByteArray ascii(1100, 'a');
-    ini.WriteString("S", "Ascii", ascii);
-    EXPECT_EQ(ini.ReadString("S", "Ascii", ""), ascii.left(1023));
-    const QByteArray japanese = "x" + QString(400, QChar(0x3042)).toUtf8(); // 1 + 400 x 3 bytes
-    ini.WriteString("S", "Kana", japanese);
-    EXPECT_EQ(ini.ReadString("S", "Kana", ""), japanese.left(1 + 340 * 3));
+    for (const auto& [section, key, value] :
+         {std::tuple{"A", "k", "1"}, {"A", "m", "a"}, {"A", "n", "b"}, {"B", "v", "x"}}) {
+        const QByteArray read = ini.ReadString(section, key, "");
+        EXPECT_EQ(read, value);
+        ini.WriteString(section, key, read);
+    }
+}
+
+TEST_F(ProfileFile, ReadsBackAValueOfAnyLengthExactly) {
+    TIniFile ini = Ini();
+    for (const QByteArray& value :
+         {QByteArray(1024, 'a'), "x" + QString(1400, QChar(0x3042)).toUtf8(),
+          "\xA2/" + QByteArray(4095, 'p') + "\xA3", QByteArray(100000, 'o')}) {
+        ini.WriteString("S", "Long", value);
+        EXPECT_EQ(ini.ReadString("S", "Long", ""), value) << value.size();
+    }
 }
 
 TEST_F(ProfileFile, RefusesWhatCannotStandInOneLine) {
     WriteFileBytes(Path(), "[A]\nk=1\n");
     TIniFile ini = Ini();
-    ExpectWriteRefused(ini, "A", "k", "two\nlines");
-    ExpectWriteRefused(ini, "A", "k", "cr\r");
-    ExpectWriteRefused(ini, "A", "k", QByteArray("nul\0", 4));
-    ExpectWriteRefused(ini, "A", "k=v", "1");
-    ExpectWriteRefused(ini, "A", "[k]", "1");
-    ExpectWriteRefused(ini, "A", ";k", "1");
-    ExpectWriteRefused(ini, "A", "  ", "1");
-    ExpectWriteRefused(ini, "A]", "k", "1");
-    ExpectWriteRefused(ini, "", "k", "1");
+    const QString lineBreak = QStringLiteral("k の値に改行か NUL 文字があります");
+    ExpectWriteRefused(ini, "A", "k", "two\nlines", lineBreak);
+    ExpectWriteRefused(ini, "A", "k", "cr\r", lineBreak);
+    ExpectWriteRefused(ini, "A", "k", QByteArray("nul\0", 4), lineBreak);
+    ExpectWriteRefused(ini, "A", "k=v", "1", QStringLiteral("k=v はキーの名前に使えません"));
+    ExpectWriteRefused(ini, "A", "[k]", "1", QStringLiteral("[k] はキーの名前に使えません"));
+    ExpectWriteRefused(ini, "A", ";k", "1", QStringLiteral(";k はキーの名前に使えません"));
+    ExpectWriteRefused(ini, "A", "  ", "1", QStringLiteral(" はキーの名前に使えません"));
+    ExpectWriteRefused(ini, "A]", "k", "1", QStringLiteral("[A]] はセクションの名前に使えません"));
+    ExpectWriteRefused(ini, "", "k", "1", QStringLiteral("[] はセクションの名前に使えません"));
     EXPECT_EQ(ReadFileBytes(Path()), "[A]\nk=1\n");
 }
 
-TEST_F(ProfileFile, FailedWriteReportsTheFullPath) {
+TEST_F(ProfileFile, FailedWriteReportsTheFullPathAndTheCause) {
     TIniFile missingFolder(FDir.filePath(QStringLiteral("no/such/Dorrik.ini")));
-    ExpectWriteRefused(missingFolder, "A", "k", "1");
+    ExpectWriteRefused(missingFolder, "A", "k", "1", SystemReason(ENOENT));
     TIniFile noName{QString()};
-    ExpectWriteRefused(noName, "A", "k", "1");
+    ExpectWriteRefused(noName, "A", "k", "1", SystemReason(ENOENT));
     TIniFile folder(FDir.path());
-    ExpectWriteRefused(folder, "A", "k", "1");
+    ExpectWriteRefused(folder, "A", "k", "1", SystemReason(EISDIR));
+    EXPECT_EQ(folder.ReadString("A", "k", "<default>"), "<default>");
 }
 
 // Stands for a full disk: no file may grow beyond a few bytes while it lives.
@@ -185,10 +244,10 @@ TEST_F(ProfileFile, FullDiskKeepsTheOldFile) {
     TIniFile ini = Ini();
     {
         FileSizeLimit full(16);
-        ExpectWriteRefused(ini, "A", "k", QByteArray(100, 'n'));
+        ExpectWriteRefused(ini, "A", "k", QByteArray(100, 'n'), SystemReason(EFBIG));
     }
     EXPECT_EQ(ReadFileBytes(Path()), "[A]\nk=old\n");
-    EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Dorrik.ini")});
+    EXPECT_EQ(Files(), QStringList{QStringLiteral("Dorrik.ini")});
 }
 
 TEST_F(ProfileFile, LinkedFileIsWrittenThroughTheLink) {
@@ -210,7 +269,178 @@ TEST_F(ProfileFile, WriteReplacesTheFileAsAWhole) {
     // A reader that opened the file before the write still sees the whole old file.
     EXPECT_EQ(held.readAll(), "[A]\nk=old\n");
     EXPECT_EQ(ReadFileBytes(Path()), "[A]\nk=new\n");
-    EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Dorrik.ini")});
+    EXPECT_EQ(Files(), QStringList{QStringLiteral("Dorrik.ini")});
+}
+
+TEST_F(ProfileFile, AnUpdateReachesTheFileInOneReplace) {
+    WriteFileBytes(Path(), "[A]\r\nk=old\r\n");
+    TIniFile ini = Ini();
+    ini.BeginUpdate();
+    ini.WriteString("A", "k", "1");
+    ini.WriteString("B", "x", "2");
+    ini.WriteString("A", "k", "3");
+    EXPECT_EQ(ReadFileBytes(Path()), "[A]\r\nk=old\r\n");
+    EXPECT_EQ(ini.ReadString("A", "k", ""), "3");
+    EXPECT_EQ(ini.ReadString("B", "x", ""), "2");
+    ini.EndUpdate();
+    EXPECT_EQ(ReadFileBytes(Path()), "[A]\r\nk=3\r\n[B]\r\nx=2\r\n");
+    EXPECT_EQ(Files(), QStringList{QStringLiteral("Dorrik.ini")});
+}
+
+TEST_F(ProfileFile, ACancelledOrFailedUpdateLeavesTheFileAsItWas) {
+    WriteFileBytes(Path(), "[A]\nk=old\n");
+    TIniFile ini = Ini();
+    ini.BeginUpdate();
+    ini.WriteString("A", "k", "cancelled");
+    ini.CancelUpdate();
+    EXPECT_EQ(ini.ReadString("A", "k", ""), "old");
+    ini.BeginUpdate();
+    ini.WriteString("A", "k", QByteArray(100, 'n'));
+    {
+        FileSizeLimit full(16);
+        ExpectError<EIniFileException>([&] { ini.EndUpdate(); },
+                                       Path() + QStringLiteral(" に書き込めません\n") +
+                                           SystemReason(EFBIG));
+    }
+    EXPECT_EQ(ReadFileBytes(Path()), "[A]\nk=old\n");
+    // Nothing of the failed update comes back with the next write.
+    ini.WriteString("A", "other", "1");
+    EXPECT_EQ(ReadFileBytes(Path()), "[A]\nk=old\nother=1\n");
+    EXPECT_EQ(Files(), QStringList{QStringLiteral("Dorrik.ini")});
+}
+
+TEST_F(ProfileFile, ASaveRemovesWhatKilledSavesLeftButNotWhatARunningSaveHolds) {
+    const QStringList lookAlikes = {
+        QStringLiteral("Dorrik.ini.saving-abc"), QStringLiteral("Dorrik.ini.saving-abc12!"),
+        QStringLiteral("Dorrik.ini.saving-abc1234"), QStringLiteral("Other.ini.saving-abc123"),
+        QStringLiteral("Dorrik.ini.bak")};
+    for (const QString& name : lookAlikes + QStringList{QStringLiteral("Dorrik.ini.saving-a1B2c3"),
+                                                        QStringLiteral("Dorrik.ini.saving-Held12")})
+        WriteFileBytes(FDir.filePath(name), "[A]\nk=half");
+    const int held =
+        ::open(QFile::encodeName(FDir.filePath("Dorrik.ini.saving-Held12")), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    TIniFile ini = Ini();
+    ini.WriteString("A", "k", "new");
+    QStringList expected = lookAlikes + QStringList{QStringLiteral("Dorrik.ini"),
+                                                    QStringLiteral("Dorrik.ini.saving-Held12")};
+    expected.sort();
+    EXPECT_EQ(Files(), expected);
+
+    ::close(held);
+    ini.RemoveLeftoverSaves();
+    expected.removeOne(QStringLiteral("Dorrik.ini.saving-Held12"));
+    EXPECT_EQ(Files(), expected);
+    EXPECT_EQ(ReadFileBytes(Path()), "[A]\nk=new\n");
+}
+
+// Makes the folder refuse new files while it lives: by its mode, and where that does not bind
+// (the tests run as root) by the file system's immutable flag. Files in it stay writable.
+class FolderClosedToNewFiles {
+public:
+    explicit FolderClosedToNewFiles(const QString& folder) : FFolder(QFile::encodeName(folder)) {
+        ::chmod(FFolder.constData(), 0555);
+        if (!Refuses())
+            FImmutable = SetImmutable(true);
+    }
+    ~FolderClosedToNewFiles() {
+        if (FImmutable)
+            SetImmutable(false);
+        ::chmod(FFolder.constData(), 0700);
+    }
+    FolderClosedToNewFiles(const FolderClosedToNewFiles&) = delete;
+    FolderClosedToNewFiles& operator=(const FolderClosedToNewFiles&) = delete;
+
+    // The system's reason for refusing a new file, or 0 when the folder still takes one.
+    int Refuses() const {
+        const QByteArray probe = FFolder + "/probe";
+        const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return errno;
+        ::close(fd);
+        ::unlink(probe.constData());
+        return 0;
+    }
+
+private:
+    bool SetImmutable(bool on) const {
+        const int fd = ::open(FFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int flags = 0;
+        const bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                          (flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL,
+                           ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+        if (fd >= 0)
+            ::close(fd);
+        return done;
+    }
+
+    QByteArray FFolder;
+    bool FImmutable = false;
+};
+
+TEST_F(ProfileFile, AFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
+    WriteFileBytes(Path(), "[A]\nk=old\n");
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(Path()).constData(), &before), 0);
+    const FolderClosedToNewFiles closed(FDir.path());
+    const int refusal = closed.Refuses();
+    if (refusal == 0)
+        GTEST_SKIP() << "this system lets the test write into any folder";
+
+    TIniFile ini = Ini();
+    ini.WriteString("A", "k", "a longer value than before");
+    EXPECT_EQ(ReadFileBytes(Path()), "[A]\nk=a longer value than before\n");
+    ini.WriteString("A", "k", "s");
+    EXPECT_EQ(ReadFileBytes(Path()), "[A]\nk=s\n");
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(Path()).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(Files(), QStringList{QStringLiteral("Dorrik.ini")});
+
+    TIniFile missing(FDir.filePath(QStringLiteral("Missing.ini")));
+    ExpectWriteRefused(missing, "A", "k", "1", SystemReason(refusal));
+}
+
+// Each round a writer process saves the same twenty keys over and over, every save holding a
+// new number in all of them, and is killed at a random moment: the file must hold one save
+// whole, and the next save leaves nothing of the killed one behind.
+TEST_F(ProfileFile, ASaveKilledAtAnyMomentLeavesTheOldFileOrTheNew) {
+    constexpr int Keys = 20;
+    const auto saveOf = [](int round) {
+        QByteArray bytes = "[S]\n";
+        for (int key = 0; key < Keys; ++key)
+            bytes += "K" + QByteArray::number(key) + "=" + QByteArray::number(round) + "\n";
+        return bytes;
+    };
+    WriteFileBytes(Path(), saveOf(0));
+    std::srand(20261216);
+    for (int kill = 0; kill < 30; ++kill) {
+        const pid_t writer = ::fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            try {
+                TIniFile ini(Path());
+                for (int round = 1;; ++round) {
+                    ini.BeginUpdate();
+                    for (int key = 0; key < Keys; ++key)
+                        ini.WriteString("S", "K" + QByteArray::number(key),
+                                        QByteArray::number(round));
+                    ini.EndUpdate();
+                }
+            } catch (...) {
+            }
+            ::_exit(1); // never back into the test runner
+        }
+        ::usleep(static_cast<useconds_t>(std::rand() % 20000));
+        ::kill(writer, SIGKILL);
+        ::waitpid(writer, nullptr, 0);
+        const QByteArray bytes = ReadFileBytes(Path());
+        const int round = TIniFile(Path()).ReadInteger("S", "K0", -1);
+        ASSERT_EQ(bytes, saveOf(round)) << "after kill " << kill;
+    }
+    Ini().WriteString("S", "K0", "0");
+    EXPECT_EQ(Files(), QStringList{QStringLiteral("Dorrik.ini")});
 }
 
 } // namespace

@@ -2,20 +2,27 @@
 
 #include "platform/rtl/Convert.h"
 #include "platform/rtl/Paths.h"
+#include "settings/FileText.h"
 
 #include "ExpectError.h"
 #include "FileBytes.h"
+#include "LocaleScope.h"
 #include "QtPrinters.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <optional>
 
 using namespace platform;
 
 namespace {
+
+const QString NoSuchFile = QString::fromLocal8Bit(std::strerror(ENOENT));
 
 const QString Warning = QStringLiteral("fnVer11Mode以外の値にすると、TIniGTのVer1.0とVer1."
                                        "1で書き込んだﾌｧｲﾙを正しく読めない事があります。");
@@ -69,7 +76,7 @@ TEST_F(IniGTFixture, CreatedByCodeKeepsAnEmptyPathAndNoFence) {
     EXPECT_EQ(fresh.Fence(), fnNone);
     EXPECT_EQ(fresh.ReadString("S", "K", "d"), "d");
     ExpectError<EIniFileException>([&] { fresh.WriteString("S", "K", "v"); },
-                                   QStringLiteral(" に書き込めません"));
+                                   QStringLiteral(" に書き込めません\n") + NoSuchFile);
 }
 
 TEST_F(IniGTFixture, FailedWriteNamesTheFullPath) {
@@ -77,7 +84,8 @@ TEST_F(IniGTFixture, FailedWriteNamesTheFullPath) {
     for (const auto& write : std::initializer_list<std::function<void()>>{
              [&] { FIni.WriteBool("S", "K", true); }, [&] { FIni.WriteHex("S", "K", 1); },
              [&] { FIni.WriteFloat("S", "K", 1); }, [&] { FIni.WriteString("S", "K", "v"); }}) {
-        ExpectError<EIniFileException>(write, Folder() + "missing/Dorrik.ini に書き込めません");
+        ExpectError<EIniFileException>(write, Folder() + "missing/Dorrik.ini に書き込めません\n" +
+                                                  NoSuchFile);
     }
 }
 
@@ -275,29 +283,25 @@ TEST_P(FencedRead, TakesOffAtMostOneMatchingPair) {
                                                             {fnNone, c.none}};
     for (const auto& [fence, text] : expected) {
         FIni.SetFence(fence);
-        EXPECT_EQ(FIni.ReadString("S", "K", "D").toLocal8Bit(), QByteArray(text)) << fence;
+        EXPECT_EQ(FileBytesFromText(FIni.ReadString("S", "K", "D")), QByteArray(text)) << fence;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, FencedRead,
     testing::Values(FenceReadCase{"Quoted", "\"V\"", "V", "\"V\"", "V", "\"V\""},
-                    FenceReadCase{"Bracketed", "\xA2V\xA3", "\xEF\xBF\xBDV\xEF\xBF\xBD", "V", "V",
-                                  "\xEF\xBF\xBDV\xEF\xBF\xBD"},
+                    FenceReadCase{"Bracketed", "\xA2V\xA3", "\xA2V\xA3", "V", "V", "\xA2V\xA3"},
                     FenceReadCase{"Plain", "V", "V", "V", "V", "V"},
                     FenceReadCase{"Missing", std::nullopt, "D", "D", "D", "D"},
                     FenceReadCase{"EmptyQuotes", "\"\"", "", "\"\"", "", "\"\""},
-                    FenceReadCase{"EmptyBrackets", "\xA2\xA3", "\xEF\xBF\xBD\xEF\xBF\xBD", "", "",
-                                  "\xEF\xBF\xBD\xEF\xBF\xBD"},
+                    FenceReadCase{"EmptyBrackets", "\xA2\xA3", "\xA2\xA3", "", "", "\xA2\xA3"},
                     FenceReadCase{"LoneQuote", "\"", "\"", "\"", "\"", "\""},
-                    FenceReadCase{"LoneBracket", "\xA2", "\xEF\xBF\xBD", "\xEF\xBF\xBD",
-                                  "\xEF\xBF\xBD", "\xEF\xBF\xBD"},
-                    FenceReadCase{"Mixed", "\"V\xA3", "\"V\xEF\xBF\xBD", "\"V\xEF\xBF\xBD",
-                                  "\"V\xEF\xBF\xBD", "\"V\xEF\xBF\xBD"},
-                    FenceReadCase{"Twice", "\xA2\xA2x\xA3\xA3",
-                                  "\xEF\xBF\xBD\xEF\xBF\xBDx\xEF\xBF\xBD\xEF\xBF\xBD",
-                                  "\xEF\xBF\xBDx\xEF\xBF\xBD", "\xEF\xBF\xBDx\xEF\xBF\xBD",
-                                  "\xEF\xBF\xBD\xEF\xBF\xBDx\xEF\xBF\xBD\xEF\xBF\xBD"}),
+                    FenceReadCase{"LoneBracket", "\xA2", "\xA2", "\xA2", "\xA2", "\xA2"},
+                    FenceReadCase{"Mixed", "\"V\xA3", "\"V\xA3", "\"V\xA3", "\"V\xA3", "\"V\xA3"},
+                    FenceReadCase{"Twice", "\xA2\xA2x\xA3\xA3", "\xA2\xA2x\xA3\xA3", "\xA2x\xA3",
+                                  "\xA2x\xA3", "\xA2\xA2x\xA3\xA3"},
+                    FenceReadCase{"BlanksOutside", " \xA2 x \xA3\t", "\xA2 x \xA3", " x ", " x ",
+                                  "\xA2 x \xA3"}),
     [](const testing::TestParamInfo<FenceReadCase>& param) { return param.param.name; });
 
 TEST_F(IniGTFixture, StringsRoundTripInEveryFence) {
@@ -307,7 +311,9 @@ TEST_F(IniGTFixture, StringsRoundTripInEveryFence) {
              {QString(), QStringLiteral("時刻です"), QStringLiteral("C:\\Program Files\\a.wav"),
               QStringLiteral("｢x｣"), QStringLiteral(" spaced ")}) {
             FIni.WriteString("S", "K", value);
-            EXPECT_EQ(FIni.ReadString("S", "K", "D"), value) << fence;
+            // Unfenced, the blanks around a value are the file's layout.
+            EXPECT_EQ(FIni.ReadString("S", "K", "D"), fence == fnNone ? value.trimmed() : value)
+                << fence;
         }
         for (const QString& fallback : {QString(), QStringLiteral("-OnlyDraw")})
             EXPECT_EQ(FIni.ReadString("S", "Missing", fallback), fallback) << fence;
@@ -329,7 +335,7 @@ TEST_P(IntegerRead, NeverFails) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, IntegerRead,
     testing::Values(IntReadCase{"0x10", 16}, IntReadCase{"0X1f", 31}, IntReadCase{"$10", 16},
-                    IntReadCase{"  7", 7}, IntReadCase{"12abc", 99}, IntReadCase{"7 ", 99},
+                    IntReadCase{"  7", 7}, IntReadCase{"12abc", 99}, IntReadCase{"7 ", 7},
                     IntReadCase{"2147483648", 99}, IntReadCase{"-2147483648", INT32_MIN},
                     IntReadCase{"-$10", 99}, IntReadCase{"0x", 99}, IntReadCase{"0", 0},
                     IntReadCase{"0xFFFFFFFF", -1}, IntReadCase{"", 99}, IntReadCase{"x10", 99}));
@@ -424,7 +430,134 @@ TEST_P(FloatReadError, NamesTheStoredText) {
     ExpectError<EConvertError>([&] { return FIni.ReadDateTime("S", "K", 0); }, message);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, FloatReadError, testing::Values("0,5", "", "abc", "1E"));
+INSTANTIATE_TEST_SUITE_P(Texts, FloatReadError, testing::Values("0,5,", "", "abc", "1E", "NAN"));
+
+// A date-time value is a double; a number beyond it would be an infinity, no time at all.
+TEST_F(IniGTFixture, ADateTimeBeyondItsRangeIsMalformed) {
+    for (const char* text : {"1E400", "-1E400"}) {
+        Store(text);
+        EXPECT_EQ(FIni.ReadFloat("S", "K", 0), StrToFloat(QString::fromLatin1(text)));
+        ExpectError<EConvertError>(
+            [&] { return FIni.ReadDateTime("S", "K", 0); },
+            QStringLiteral("'%1' は浮動小数点数ではありません").arg(QString::fromLatin1(text)));
+    }
+}
+
+TEST_F(IniGTFixture, ATimeSavedUnderOneLocaleReadsUnderAnother) {
+    {
+        const LocaleScope german("de_DE");
+        FIni.WriteDateTime("S", "K", EncodeTime(7, 30, 0, 0));
+        EXPECT_EQ(Stored(), "0,3125");
+    }
+    EXPECT_EQ(FIni.ReadDateTime("S", "K", 0), 0.3125);
+    FIni.WriteDateTime("S", "K", EncodeTime(7, 30, 0, 0));
+    const LocaleScope german("de_DE");
+    EXPECT_EQ(FIni.ReadDateTime("S", "K", 0), 0.3125);
+}
+
+TEST_F(IniGTFixture, BlanksAroundAHandEditedValueAreNotPartOfIt) {
+    WriteFileBytes(Path(), "[Config]\n"
+                           "ArmColor = 0x000000FF\n"
+                           "Left =  12 \n"
+                           "[System]\n"
+                           "Option = \xA2 -x \xA3 \r\n");
+    EXPECT_EQ(FIni.ReadColor("Config", "ArmColor", clWhite), clRed);
+    EXPECT_EQ(FIni.ReadInteger("Config", "Left", 0), 12);
+    EXPECT_EQ(FIni.ReadString("System", "Option", ""), " -x ");
+}
+
+// Paths and option lines run to thousands of bytes and may come from another system in
+// another encoding: each reads back whole and is written back byte for byte, save after save.
+TEST_F(IniGTFixture, LongAndForeignValuesComeBackUnchangedAtEverySave) {
+    const QByteArray values[] = {
+        "/" + QByteArray(4500, 'p') + "/a.wav",
+        "C:\\\x83\x54\x83\x45\x83\x93\x83\x68\\\x8E\x9E\x95\xF1.wav",       // Shift-JIS
+        "caf\xE9 \xFF\xFE \xED\xA0\x80 \xC0\xAF \xF4\x90\x80\x80 \xE3\x81", // not UTF-8
+        "\xA2inner\xA3",
+        "\"q\"",
+        QStringLiteral("時刻です 😀").toUtf8()};
+    for (TIniGTFence fence : {fnDoubleQuote, fnParenthesis, fnVer11Mode, fnNone}) {
+        FIni.SetFence(fence);
+        for (const QByteArray& value : values) {
+            FIni.WriteString("S", "K", TextFromFileBytes(value));
+            const QByteArray first = ReadFileBytes(Path());
+            for (int save = 0; save < 3; ++save)
+                FIni.WriteString("S", "K", FIni.ReadString("S", "K", ""));
+            EXPECT_EQ(ReadFileBytes(Path()), first) << fence;
+            EXPECT_EQ(FileBytesFromText(FIni.ReadString("S", "K", "")), value) << fence;
+        }
+    }
+}
+
+TEST_F(IniGTFixture, AnUpdateWritesEverythingOrNothing) {
+    Store("old");
+    FIni.Update([&] {
+        FIni.WriteString("S", "K", "new");
+        FIni.WriteColor("S", "C", clRed);
+        EXPECT_EQ(Stored(), "old");
+    });
+    EXPECT_EQ(ReadFileBytes(Path()), "[S]\nK=\xA2new\xA3\nC=0x000000FF\n");
+    const QByteArray saved = ReadFileBytes(Path());
+    ExpectError<EIniFileException>(
+        [&] {
+            FIni.Update([&] {
+                FIni.WriteString("S", "K", "changed");
+                FIni.WriteString("S", "Option", "two\nlines");
+            });
+        },
+        Path() + QStringLiteral(" に書き込めません\nOption の値に改行か NUL 文字があります"));
+    EXPECT_EQ(ReadFileBytes(Path()), saved);
+    FIni.WriteBool("S", "B", true);
+    EXPECT_EQ(ReadFileBytes(Path()), saved + "B=1\n");
+}
+
+TEST_F(IniGTFixture, LoadingRemovesWhatAKilledSaveLeft) {
+    WriteFileBytes(Folder() + "Dorrik.ini.saving-Ab12Cd", "[S]\nK=half");
+    TIniGT ini(nullptr);
+    ini.SetDefaultDir(ddApplication);
+    ini.Loaded();
+    EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files), QStringList());
+}
+
+struct FileTextCase {
+    const char* name;
+    QByteArray bytes;
+    QString text;
+};
+
+class FileText : public testing::TestWithParam<FileTextCase> {};
+
+TEST_P(FileText, TurnsAnyBytesIntoTextThatTurnsBackIntoThem) {
+    EXPECT_EQ(TextFromFileBytes(GetParam().bytes), GetParam().text);
+    EXPECT_EQ(FileBytesFromText(GetParam().text), GetParam().bytes);
+}
+
+QString Units(std::initializer_list<char16_t> units) {
+    return QString(reinterpret_cast<const QChar*>(units.begin()),
+                   static_cast<qsizetype>(units.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, FileText,
+    testing::Values(
+        FileTextCase{"Ascii", "a=b", QStringLiteral("a=b")},
+        FileTextCase{"Utf8", QStringLiteral("時刻 😀").toUtf8(), QStringLiteral("時刻 😀")},
+        FileTextCase{"Fences", "\xA2x\xA3", Units({0xDCA2, u'x', 0xDCA3})},
+        FileTextCase{"Latin1", "caf\xE9", Units({u'c', u'a', u'f', 0xDCE9})},
+        FileTextCase{"Overlong", "\xC0\xAF", Units({0xDCC0, 0xDCAF})},
+        FileTextCase{"Surrogate", "\xED\xA0\x80", Units({0xDCED, 0xDCA0, 0xDC80})},
+        FileTextCase{"BeyondUnicode", "\xF4\x90\x80\x80", Units({0xDCF4, 0xDC90, 0xDC80, 0xDC80})},
+        FileTextCase{"Cut", "\xE3\x81", Units({0xDCE3, 0xDC81})},
+        FileTextCase{"CutThenAscii", "\xE3\x81x", Units({0xDCE3, 0xDC81, u'x'})},
+        FileTextCase{"PairBesideEscape", "\xF0\x90\x8C\x80\x80", Units({0xD800, 0xDF00, 0xDC80})},
+        FileTextCase{"LastCharacters", "\xEF\xBF\xBF\xF4\x8F\xBF\xBF",
+                     Units({0xFFFF, 0xDBFF, 0xDFFF})}),
+    [](const testing::TestParamInfo<FileTextCase>& param) { return param.param.name; });
+
+TEST(FileTextOfTyped, ALoneSurrogateNoByteStandsBehindBecomesTheReplacementCharacter) {
+    EXPECT_EQ(FileBytesFromText(Units({u'a', 0xD800, u'b', 0xDC10})), "a\xEF\xBF\xBD"
+                                                                      "b\xEF\xBF\xBD");
+}
 
 TEST_F(IniGTFixture, FullSaveKeepsEverythingElseInTheFile) {
     const QByteArray before = "; Dorrik\r\n"
