@@ -111,12 +111,21 @@ QString TCheckBox::ShownCaption() const {
     return caption;
 }
 
-void TCheckBox::paintEvent(QPaintEvent*) {
-    QStylePainter painter(this);
+QStyleOptionButton TCheckBox::ShownOption() const {
     QStyleOptionButton option;
     initStyleOption(&option);
     option.text = ShownCaption();
-    painter.drawControl(QStyle::CE_CheckBox, option);
+    return option;
+}
+
+void TCheckBox::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    painter.drawControl(QStyle::CE_CheckBox, ShownOption());
+}
+
+bool TCheckBox::hitButton(const QPoint& pos) const {
+    const QStyleOptionButton option = ShownOption();
+    return style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, this).contains(pos);
 }
 
 void TLabel::AdjustBounds() {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QWidget>
 #include <functional>
@@ -83,9 +84,13 @@ public:
     TNotifyEvent OnClick;
 
 protected:
+    // Drawn and clicked with the caption as shown, its gap widened.
     void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
 
 private:
+    QStyleOptionButton ShownOption() const;
+
     QPointer<const QWidget> FGapCover;
 };
 

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTest>
 #include <gmock/gmock.h>
 #include <gtest/gtest-spi.h>
 
@@ -266,6 +267,17 @@ TEST_F(DorrikFormRender, ThePlayGlyphIsDrawnUnblended) {
     };
     ASSERT_GT(blacks(glyph), 0);
     EXPECT_EQ(blacks(drawn), blacks(glyph) * ratio * ratio);
+}
+
+// The "分" shown right of the minutes field belongs to the timer's check box: a click on it
+// checks the box, as a click on the caption does.
+TEST_F(DorrikFormRender, AClickOnTheMinutesSignChecksTheTimer) {
+    TDorrikForm& form = ShownForm();
+    form.ConfigMenu->setCurrentWidget(form.RingSheet);
+    const QPoint onMinutes(form.TimerEdit->geometry().right() + 8 - form.TimerChk->x(),
+                           form.TimerChk->height() / 2);
+    QTest::mouseClick(form.TimerChk, Qt::LeftButton, {}, onMinutes);
+    EXPECT_TRUE(form.TimerChk->Checked());
 }
 
 TEST_F(DorrikFormRender, FontsAreTwelvePixelsHighOnEveryScreen) {
