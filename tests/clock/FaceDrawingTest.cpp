@@ -343,4 +343,24 @@ TEST(FaceDrawingOrder, EachNumberJustBeforeItsDotThenHourMinuteAndSecondHands) {
     EXPECT_EQ(clock.Steps, expected);
 }
 
+// On screen the face is its picture: on a screen with more pixels than points each face pixel
+// becomes a solid block of screen pixels, never a blend of its neighbours.
+TEST(ClockOnScreen, EachFacePixelIsASolidBlockOfScreenPixels) {
+    QWidget form;
+    TClock clock(nullptr, &form);
+    clock.SetAutoUpdate(false);
+    clock.resize(60, 60);
+    const QImage drawn = clock.grab().toImage();
+    const int ratio = qRound(drawn.devicePixelRatio());
+    const QImage& face = clock.Surface();
+    ASSERT_EQ(drawn.size(), face.size() * ratio);
+    for (int y = 0; y < face.height(); ++y)
+        for (int x = 0; x < face.width(); ++x)
+            for (int dy = 0; dy < ratio; ++dy)
+                for (int dx = 0; dx < ratio; ++dx)
+                    ASSERT_EQ(drawn.pixel(x * ratio + dx, y * ratio + dy) & RGB_MASK,
+                              face.pixel(x, y) & RGB_MASK)
+                        << x << "," << y;
+}
+
 } // namespace
