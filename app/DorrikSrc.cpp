@@ -58,6 +58,23 @@ void UseJapaneseFontsForStoredNames() {
         {QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans Mono CJK JP")});
 }
 
+// The layout keeps its font sizes in points, the only unit the designer stores; the window was
+// designed at 96 dots per inch, where they are whole pixels (9 points are 12 pixels). Set in
+// pixels, the captions keep the size the layout was made for on every screen.
+void UseDesignedPixelSizes(QWidget& window) {
+    QList<QWidget*> widgets = window.findChildren<QWidget*>();
+    widgets.prepend(&window);
+    for (QWidget* widget : widgets) {
+        if (widget != &window && !widget->testAttribute(Qt::WA_SetFont))
+            continue;
+        QFont font = widget->font();
+        if (font.pointSizeF() <= 0)
+            continue;
+        font.setPixelSize(qRound(font.pointSizeF() * 96 / 72));
+        widget->setFont(font);
+    }
+}
+
 } // namespace
 
 bool IsExplorerShell(const QString& shell) {
@@ -144,6 +161,7 @@ void TDorrikForm::CreateComponents() {
 void TDorrikForm::ApplyStoredProperties() {
     SetLoading(true);
     ApplyLayoutProperties();
+    ApplyLayoutFonts();
 
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
@@ -197,6 +215,14 @@ void TDorrikForm::ApplyLayoutProperties() {
         if (const QVariant color = control->property("Color"); color.isValid())
             SetControlColor(*control, static_cast<TColor>(color.toInt()));
     }
+}
+
+void TDorrikForm::ApplyLayoutFonts() {
+    UseDesignedPixelSizes(*this);
+    for (TLabel* label : findChildren<TLabel*>())
+        label->AdjustBounds();
+    // The timer's minutes field stands in the gap of its check box's caption.
+    TimerChk->ClearGapFor(*TimerEdit);
 }
 
 void TDorrikForm::BuildMenu() {

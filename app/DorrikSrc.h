@@ -134,6 +134,8 @@ private:
     void CreateComponents();
     void ApplyStoredProperties();
     void ApplyLayoutProperties();
+    // Fonts at the pixel sizes the layout was made for, and the captions placed for them.
+    void ApplyLayoutFonts();
     void BuildMenu();
     void BindHandlers();
     void FinishLoading();

@@ -1,9 +1,19 @@
 #include "app/StdCtrls.h"
 
 #include "controls/SingleLine.h"
+#include "platform/graphics/Graphics.h"
 
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <algorithm>
+#include <cmath>
 
 using namespace platform;
 
@@ -27,16 +37,10 @@ LoadingFormScope::~LoadingFormScope() {
     loadingForm = FPrevious;
 }
 
-QImage TransparentWhere(const QImage& picture, const QColor& color) {
-    QImage image = picture.convertToFormat(QImage::Format_ARGB32);
-    const QRgb key = color.rgb() & RGB_MASK;
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if ((line[x] & RGB_MASK) == key)
-                line[x] = 0;
-    }
-    return image;
+int CaptionWidth(const QFont& font, const QString& text) {
+    const QFontMetricsF metrics(font);
+    const qreal inkRight = text.isEmpty() ? 0 : metrics.boundingRect(text).right();
+    return static_cast<int>(std::ceil(std::max(metrics.horizontalAdvance(text), inkRight)));
 }
 
 TColor ControlColor(const QWidget& control) {
@@ -59,8 +63,17 @@ TButton::TButton(Component* owner, QWidget* parent) : TControl(owner, parent) {
 }
 
 void TBitBtn::SetGlyph(const QImage& bitmap) {
-    setIcon(
-        QPixmap::fromImage(TransparentWhere(bitmap, bitmap.pixelColor(0, bitmap.height() - 1))));
+    const QImage glyph = TransparentGround(bitmap);
+    // One picture for each whole screen scale, every glyph pixel a solid block of screen pixels:
+    // the icon is never blended up from the small one.
+    QIcon icon;
+    for (int scale = 1; scale <= 4; ++scale) {
+        QPixmap pixmap = QPixmap::fromImage(
+            glyph.scaled(glyph.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        pixmap.setDevicePixelRatio(scale);
+        icon.addPixmap(pixmap);
+    }
+    setIcon(icon);
     setIconSize(bitmap.size());
 }
 
@@ -69,6 +82,61 @@ TCheckBox::TCheckBox(Component* owner, QWidget* parent) : TControl(owner, parent
         if (OnClick)
             OnClick(this);
     });
+}
+
+void TCheckBox::ClearGapFor(const QWidget& cover) {
+    FGapCover = &cover;
+    update();
+}
+
+QString TCheckBox::ShownCaption() const {
+    static const QRegularExpression blanks(QStringLiteral(" {2,}"));
+    QString caption = text();
+    const QRegularExpressionMatch gap = blanks.match(caption);
+    if (!FGapCover || !gap.hasMatch())
+        return caption;
+    // The caption is drawn from the left of the box's contents, in the box's font.
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const int captionLeft =
+        x() + style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this).left();
+    const QFontMetricsF metrics(font());
+    const qreal blank = metrics.horizontalAdvance(u' ');
+    constexpr int Spacing = 2;
+    const qreal missing =
+        FGapCover->geometry().right() + 1 + Spacing -
+        (captionLeft + metrics.horizontalAdvance(caption.left(gap.capturedEnd())));
+    if (missing > 0 && blank > 0)
+        caption.insert(gap.capturedEnd(),
+                       QString(static_cast<qsizetype>(std::ceil(missing / blank)), u' '));
+    return caption;
+}
+
+QStyleOptionButton TCheckBox::ShownOption() const {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text = ShownCaption();
+    return option;
+}
+
+void TCheckBox::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    painter.drawControl(QStyle::CE_CheckBox, ShownOption());
+}
+
+bool TCheckBox::hitButton(const QPoint& pos) const {
+    const QStyleOptionButton option = ShownOption();
+    return style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, this).contains(pos);
+}
+
+void TLabel::AdjustBounds() {
+    resize(CaptionWidth(font(), text()), fontMetrics().height());
+}
+
+void TLabel::changeEvent(QEvent* event) {
+    TControl::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        AdjustBounds();
 }
 
 void TImage::SetPictureIcon(const TIcon& icon) {

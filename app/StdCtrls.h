@@ -7,7 +7,9 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QWidget>
 #include <functional>
@@ -36,8 +38,9 @@ public:
     explicit TOnForm(QWidget* parent = nullptr) : Control(LoadingForm(), parent) {}
 };
 
-// The picture with every pixel of color's RGB value transparent.
-QImage TransparentWhere(const QImage& picture, const QColor& color);
+// The width the text takes in font: its advance or its ink, whichever reaches further, so no
+// pixel of it is cut.
+int CaptionWidth(const QFont& font, const QString& text);
 
 // The background colour of an edit field as a colour value; clWindow until one is set.
 platform::TColor ControlColor(const QWidget& control);
@@ -72,7 +75,23 @@ public:
     TCheckBox(platform::Component* owner, QWidget* parent);
     bool Checked() const { return isChecked(); }
     void SetChecked(bool value) { setChecked(value); }
+    // The caption's first run of blanks is a gap for cover, a control standing over the box
+    // (a sibling): as drawn, the gap widens until the rest of the caption starts right of cover,
+    // whatever the font's blank width. The caption itself stays as it is.
+    void ClearGapFor(const QWidget& cover);
+    // The caption as the box draws it.
+    QString ShownCaption() const;
     TNotifyEvent OnClick;
+
+protected:
+    // Drawn and clicked with the caption as shown, its gap widened.
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+
+private:
+    QStyleOptionButton ShownOption() const;
+
+    QPointer<const QWidget> FGapCover;
 };
 
 // A one-line edit: a line break that comes in ends the line (controls/SingleLine.h).
@@ -86,10 +105,17 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
 
+// A label sizes itself to its caption in its own font, its top-left corner staying where it is:
+// the caption's width and the font's line height. It does so when its font changes and when
+// AdjustBounds is called after its caption was set.
 class TLabel : public TControl<QLabel> {
     Q_OBJECT
 public:
     using TControl::TControl;
+    void AdjustBounds();
+
+protected:
+    void changeEvent(QEvent* event) override;
 };
 
 // A picture on the form; SetPictureIcon shows a copy of the icon as it is now.

@@ -313,12 +313,17 @@ void TClock::DrawClock(TBitmap& bitmap) {
                 DrawNumber(bitmap, dial, static_cast<uint16_t>(i / 5));
             d = i % 15 == 0 ? 3 : 2;
         }
-        canvas.Pen.Color = FDotColor;
-        canvas.Brush.Color = FDotColor;
-        canvas.Pen.Width = 1;
-        canvas.Ellipse(dial.X - d, dial.Y - d, dial.X + d, dial.Y + d);
+        DrawDot(bitmap, dial, d);
     }
     DrawHands(bitmap, centre);
+}
+
+void TClock::DrawDot(TBitmap& bitmap, TPoint dialPoint, int d) {
+    TCanvas& canvas = bitmap.Canvas();
+    canvas.Pen.Color = FDotColor;
+    canvas.Brush.Color = FDotColor;
+    canvas.Pen.Width = 1;
+    canvas.Ellipse(dialPoint.X - d, dialPoint.Y - d, dialPoint.X + d, dialPoint.Y + d);
 }
 
 void TClock::DrawBack(TBitmap& bitmap) {

@@ -116,6 +116,14 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 
+    // The steps of DrawClock, in the order it takes them: each number just before its dial dot,
+    // then the hands.
+    virtual void DrawNumber(platform::TBitmap& bitmap, platform::TPoint dialPoint, uint16_t number);
+    // The dot of one dial position, of half-size d.
+    virtual void DrawDot(platform::TBitmap& bitmap, platform::TPoint dialPoint, int d);
+    virtual void DrawHand(platform::TCanvas& canvas, const THandLine& line, platform::TColor color,
+                          int32_t width);
+
 private:
     void SetTimePart(int index, uint16_t value);
     void SetColorPart(int index, platform::TColor value);
@@ -123,10 +131,7 @@ private:
     QImage& SurfaceForDrawing();
 
     void DrawBack(platform::TBitmap& bitmap);
-    void DrawNumber(platform::TBitmap& bitmap, platform::TPoint dialPoint, uint16_t number);
     void DrawHands(platform::TBitmap& bitmap, platform::TPoint centre);
-    void DrawHand(platform::TCanvas& canvas, const THandLine& line, platform::TColor color,
-                  int32_t width);
 
     platform::TTimer* FClockTimer;
     std::unique_ptr<platform::TBitmap> FBack;

@@ -1,17 +1,15 @@
 #include "controls/ELIEDIT.h"
 
 #include "controls/SingleLine.h"
+#include "controls/SpeedButton.h"
 #include "platform/rtl/Exceptions.h"
 #include "resources/Resources.h"
 
-#include <QBitmap>
 #include <QEnterEvent>
 #include <QFocusEvent>
 #include <QMouseEvent>
-#include <QPixmap>
 #include <QStyle>
 #include <QStyleOptionFrame>
-#include <QToolButton>
 
 namespace {
 
@@ -20,15 +18,11 @@ constexpr int SeparatorWidth = 1;
 // The text cursor shows left of the button, the separator and one column more.
 constexpr int ControlCursorColumns = ButtonWidth + SeparatorWidth + 1;
 
-// The button's glyph; its bottom-left pixel names the colour through which the face shows.
-QPixmap LoadGlyph(const QString& name) {
+QImage LoadGlyph(const QString& name) {
     const QImage bitmap = BitmapResource(name);
     if (bitmap.isNull())
         throw platform::Exception(QStringLiteral("Resource %1 not found").arg(name));
-    QPixmap glyph = QPixmap::fromImage(bitmap);
-    glyph.setMask(
-        glyph.createMaskFromColor(bitmap.pixelColor(0, bitmap.height() - 1), Qt::MaskInColor));
-    return glyph;
+    return bitmap;
 }
 
 // Focus that arrives from the keyboard or from code, not from a click or a returning window.
@@ -47,14 +41,12 @@ TCustomEllipsisEdit::TCustomEllipsisEdit(platform::Component* owner, QWidget* pa
     setMouseTracking(true);
 
     // Children are freed in creation order: the button first, then the separator.
-    FEllipsisButton = new QToolButton(this);
+    FEllipsisButton = new TSpeedButton(this);
     FEllipsisButton->setObjectName(QStringLiteral("EllipsisButton"));
     FEllipsisButton->setFocusPolicy(Qt::NoFocus);
     FEllipsisButton->setCursor(Qt::ArrowCursor);
-    const QPixmap glyph = LoadGlyph(QStringLiteral("ELIPSIS"));
-    FEllipsisButton->setIcon(glyph);
-    FEllipsisButton->setIconSize(glyph.size());
-    connect(FEllipsisButton, &QToolButton::clicked, this, [this] { ButtonClick(); });
+    FEllipsisButton->SetGlyph(LoadGlyph(QStringLiteral("ELIPSIS")));
+    connect(FEllipsisButton, &TSpeedButton::clicked, this, [this] { ButtonClick(); });
 
     FSeparatorShape = new QWidget(this);
     FSeparatorShape->setObjectName(QStringLiteral("SeparatorShape"));

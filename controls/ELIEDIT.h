@@ -6,7 +6,7 @@
 #include <QString>
 #include <functional>
 
-class QToolButton;
+class TSpeedButton;
 
 // A one-line edit with a small "..." button at its right edge that fires OnEllipsisClick. A right
 // text margin as wide as the button keeps the text from ever running under it.
@@ -41,7 +41,7 @@ private:
     void ButtonClick();
 
     QWidget* FSeparatorShape = nullptr;
-    QToolButton* FEllipsisButton = nullptr;
+    TSpeedButton* FEllipsisButton = nullptr;
     bool FAutoSelect = true;
 };
 

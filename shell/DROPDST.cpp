@@ -5,13 +5,6 @@
 
 using namespace platform;
 
-namespace {
-
-// The longest name a drop hands over, with its terminating zero.
-constexpr UINT NameBufferSize = 260;
-
-} // namespace
-
 TDropDst::TDropDst(Component* owner) : TControlHook(owner) {}
 
 void TDropDst::Loaded() {
@@ -72,9 +65,13 @@ void TDropDst::DoFileDrop(HDROP drop) {
     QStringList files;
     const UINT count = DragQueryFileA(drop, DragFileCount, nullptr, 0);
     for (UINT index = 0; index < count; ++index) {
-        char buffer[NameBufferSize];
-        DragQueryFileA(drop, index, buffer, NameBufferSize);
-        files.append(QString::fromLocal8Bit(buffer));
+        // Paths here run far past 259 bytes: the buffer takes each name whole, as long as the
+        // drop says it is.
+        QByteArray buffer(static_cast<qsizetype>(DragQueryFileA(drop, index, nullptr, 0)) + 1,
+                          '\0');
+        const UINT copied =
+            DragQueryFileA(drop, index, buffer.data(), static_cast<UINT>(buffer.size()));
+        files.append(QString::fromLocal8Bit(buffer.left(copied)));
     }
     TPoint point;
     DragQueryPoint(drop, point);

@@ -35,6 +35,22 @@ Qt::Alignment AlignmentFor(unsigned flags) {
 
 } // namespace
 
+QImage TransparentWhere(const QImage& picture, const QColor& color) {
+    QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = color.rgb() & RGB_MASK;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if ((line[x] & RGB_MASK) == key)
+                line[x] = 0;
+    }
+    return image;
+}
+
+QImage TransparentGround(const QImage& glyph) {
+    return TransparentWhere(glyph, glyph.pixelColor(0, glyph.height() - 1));
+}
+
 TCanvas::TCanvas(std::function<QImage&()> target) : FTarget(std::move(target)) {}
 
 void TCanvas::FillRect(const TRect& rect) {

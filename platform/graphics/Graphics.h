@@ -2,6 +2,7 @@
 
 #include "platform/graphics/Colors.h"
 
+#include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QString>
@@ -9,6 +10,11 @@
 #include <memory>
 
 namespace platform {
+
+// The picture with every pixel of color's RGB value transparent.
+QImage TransparentWhere(const QImage& picture, const QColor& color);
+// A button's glyph as buttons draw it: its bottom-left pixel's colour is transparent.
+QImage TransparentGround(const QImage& glyph);
 
 // A rectangle whose right and bottom edges lie outside it.
 struct TRect {

@@ -26,8 +26,13 @@ QStringList QtNameFilters(const QString& filter) {
         QString name = parts.at(i);
         name.remove(trailingPatterns);
         QStringList patterns = parts.at(i + 1).split(u';', Qt::SkipEmptyParts);
-        for (QString& pattern : patterns)
+        for (QString& pattern : patterns) {
             pattern = pattern.trimmed();
+            // "*.*" is every file where every name has an extension; here most programs and
+            // many files have none, and every file is "*".
+            if (pattern == QStringLiteral("*.*"))
+                pattern = QStringLiteral("*");
+        }
         filters.push_back(name + QStringLiteral(" (") + patterns.join(u' ') + u')');
     }
     return filters;

@@ -37,7 +37,8 @@ DialogService* CurrentDialogService();
 
 // Turns a "name|patterns|name|patterns" list (patterns separated by ";") into Qt name filters,
 // each ending in its patterns in parentheses separated by blanks; a name that already ends in
-// its own parenthesised patterns loses them, so they show once.
+// its own parenthesised patterns loses them, so they show once. "*.*" becomes "*": every file,
+// with an extension or without.
 QStringList QtNameFilters(const QString& filter);
 
 } // namespace platform

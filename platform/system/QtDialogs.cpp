@@ -2,20 +2,24 @@
 
 #include <QColorDialog>
 #include <QDir>
-#include <QFileDialog>
 
 namespace platform {
 
-std::optional<QString> QtDialogs::OpenFile(const OpenFileRequest& request) {
-    QFileDialog dialog(nullptr, request.Title, request.InitialDir);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(request.Filters);
-    dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+std::unique_ptr<QFileDialog> MakeFileDialog(const OpenFileRequest& request) {
+    auto dialog = std::make_unique<QFileDialog>(nullptr, request.Title, request.InitialDir);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilters(request.Filters);
+    dialog->setWindowFlag(Qt::WindowStaysOnTopHint);
     if (!request.FileName.isEmpty())
-        dialog.selectFile(request.FileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        dialog->selectFile(request.FileName);
+    return dialog;
+}
+
+std::optional<QString> QtDialogs::OpenFile(const OpenFileRequest& request) {
+    const std::unique_ptr<QFileDialog> dialog = MakeFileDialog(request);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
-    return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
+    return QDir::toNativeSeparators(dialog->selectedFiles().constFirst());
 }
 
 std::optional<TColor> QtDialogs::ChooseColor(TColor initial) {

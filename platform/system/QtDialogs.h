@@ -2,7 +2,13 @@
 
 #include "platform/system/Dialogs.h"
 
+#include <QFileDialog>
+#include <memory>
+
 namespace platform {
+
+// The file chooser OpenFile shows for request, made but not yet shown.
+std::unique_ptr<QFileDialog> MakeFileDialog(const OpenFileRequest& request);
 
 // QFileDialog and QColorDialog, modal to the whole program while open.
 class QtDialogs : public DialogService {

@@ -11,7 +11,7 @@ namespace {
 using DorrikFormDialogs = DorrikFormFixture;
 
 const QStringList WaveFilters = {QStringLiteral("ｳｪｰﾌﾞﾌｧｲﾙ (*.wav)"),
-                                 QStringLiteral("全てのﾌｧｲﾙ (*.*)")};
+                                 QStringLiteral("全てのﾌｧｲﾙ (*)")};
 const QString WaveTitle = QStringLiteral("ｳｪｰﾌﾞﾌｧｲﾙを選択してください");
 
 TEST_F(DorrikFormDialogs, AChosenWaveFileEnablesItsPlayButtonAndOpensTheNextChooserThere) {
@@ -72,7 +72,7 @@ TEST_F(DorrikFormDialogs, TheExecutableChooserListsProgramsFirstAndSetsTheProgra
     const OpenFileRequest& request = Dialogs.FileRequests[0];
     EXPECT_EQ(request.Title, QStringLiteral("実行ﾌｧｲﾙを選択してください"));
     EXPECT_THAT(request.Filters, ElementsAre(QStringLiteral("実行ﾌｧｲﾙ (*.exe *.com *.bat)"),
-                                             QStringLiteral("全てのﾌｧｲﾙ (*.*)")));
+                                             QStringLiteral("全てのﾌｧｲﾙ (*)")));
     EXPECT_EQ(request.InitialDir, QString());
 }
 
@@ -84,6 +84,8 @@ TEST(QtNameFilters, EachEntryEndsInItsPatternsSeparatedByBlanks) {
         {"Text (*.txt)|*.txt", {QStringLiteral("Text (*.txt)")}},
         {"Pictures|*.png; *.bmp|All|*",
          {QStringLiteral("Pictures (*.png *.bmp)"), QStringLiteral("All (*)")}},
+        {"全てのﾌｧｲﾙ(*.*)|*.*", {QStringLiteral("全てのﾌｧｲﾙ (*)")}},
+        {"Some|*.*;*.txt", {QStringLiteral("Some (* *.txt)")}},
         {"A name without patterns", {}},
         {"", {}},
     };

@@ -59,7 +59,11 @@ TEST_F(DorrikFormLayout, EachControlHasItsPlaceAndCaption) {
     };
     for (const auto& [control, geometry, text] : controls) {
         const std::string name = control->objectName().toStdString();
-        EXPECT_EQ(control->geometry(), geometry) << name;
+        // A label keeps its place and takes the size of its caption in the real font.
+        if (qobject_cast<TLabel*>(control))
+            EXPECT_EQ(control->pos(), geometry.topLeft()) << name;
+        else
+            EXPECT_EQ(control->geometry(), geometry) << name;
         if (!text)
             continue;
         const QVariant shown = control->property("text");

@@ -4,6 +4,8 @@
 #include "app/ExtUnits.h"
 #include "platform/graphics/Colors.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <gmock/gmock.h>
@@ -49,6 +51,25 @@ TEST_F(DorrikFormStart, AFileDroppedOnTheProgramFieldBecomesTheLaunchProgram) {
                          QPoint(4, 5)));
     QCoreApplication::processEvents();
     EXPECT_EQ(form.ExecEdit->text(), QStringLiteral("/opt/a b/run.sh"));
+}
+
+TEST_F(DorrikFormStart, AProgramDroppedFromADeepFolderReachesTheProgramFieldWhole) {
+    // A real program file more than 259 bytes down a tree of folders.
+    QString folder = FolderPath();
+    while (folder.toUtf8().size() < 400)
+        folder += QStringLiteral("/プログラム置き場-") + QString::number(folder.size());
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString program = folder + QStringLiteral("/時計を起動する");
+    WriteFileBytes(program, "#!/bin/sh\n");
+    ASSERT_TRUE(QFile::exists(program));
+    ASSERT_GT(program.toUtf8().size(), 400);
+
+    TDorrikForm& form = MakeForm();
+    form.show();
+    form.ConfigMenu->setCurrentWidget(form.ExecuteSheet);
+    EXPECT_TRUE(DropUrls(*form.ExecEdit, FileUrls({program}), QPoint(4, 5)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.ExecEdit->text(), program);
 }
 
 TEST_F(DorrikFormStart, WithoutASettingsFileEverySettingHasItsDefault) {

@@ -53,17 +53,6 @@ TEST(MenuItem, ADashIsASeparatorAndSubmenusHoldTheirItems) {
     EXPECT_EQ(parent.Action().menu()->actions(), QList<QAction*>{&child.Action()});
 }
 
-TEST(TransparentWhere, ClearsExactlyThePixelsOfThatColour) {
-    QImage picture(3, 1, QImage::Format_RGB32);
-    picture.setPixel(0, 0, qRgb(192, 192, 192));
-    picture.setPixel(1, 0, qRgb(192, 192, 193));
-    picture.setPixel(2, 0, qRgb(0, 0, 0));
-    const QImage result = TransparentWhere(picture, QColor(192, 192, 192));
-    EXPECT_EQ(qAlpha(result.pixel(0, 0)), 0);
-    EXPECT_EQ(result.pixel(1, 0), qRgb(192, 192, 193));
-    EXPECT_EQ(result.pixel(2, 0), qRgb(0, 0, 0));
-}
-
 TEST(EditColour, KeepsTheColourValueAndPaintsTheField) {
     TEdit edit(nullptr, nullptr);
     EXPECT_EQ(ControlColor(edit), clWindow);

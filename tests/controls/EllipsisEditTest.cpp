@@ -4,11 +4,11 @@
 
 #include "QtPrinters.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
 #include <QTest>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -26,8 +26,8 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(&Window));
     }
 
-    QToolButton* Button() const {
-        return Edit->findChild<QToolButton*>(QStringLiteral("EllipsisButton"));
+    QAbstractButton* Button() const {
+        return Edit->findChild<QAbstractButton*>(QStringLiteral("EllipsisButton"));
     }
     QWidget* Shape() const { return Edit->findChild<QWidget*>(QStringLiteral("SeparatorShape")); }
     // Client x counted from the left of the area inside the frame.
@@ -73,15 +73,32 @@ TEST(EllipsisGlyph, UnknownNameGivesNoImage) {
     EXPECT_TRUE(BitmapResource(QStringLiteral("NO_SUCH_BITMAP")).isNull());
 }
 
-TEST_F(EllipsisEditTest, ButtonShowsGlyphWithSilverTransparent) {
-    const QImage shown = Button()->icon().pixmap(QSize(15, 5)).toImage();
+// Read off the drawn edit: every glyph pixel in its own colour, unscaled (on a screen with more
+// pixels than points, a solid block of them), the silver ones showing the button's face, the
+// glyph's last column on the button's and the text area's right edge.
+TEST_F(EllipsisEditTest, TheDrawnButtonShowsTheGlyphWholeAtItsRightEdge) {
+    const QImage drawn = Edit->grab().toImage();
+    const int ratio = qRound(drawn.devicePixelRatio());
     const QImage stored = BitmapResource(QStringLiteral("ELIPSIS"));
-    ASSERT_EQ(shown.size(), QSize(15, 5));
-    for (int y = 0; y < 5; ++y)
-        for (int x = 0; x < 15; ++x) {
-            const bool silver = stored.pixel(x, y) == qRgb(0xC0, 0xC0, 0xC0);
-            EXPECT_EQ(qAlpha(shown.pixel(x, y)), silver ? 0 : 255) << "x " << x << ", y " << y;
+    const QRect button = Button()->geometry();
+    ASSERT_EQ(button.right(), Edit->ClientRect().right());
+    const QRgb face = Button()->palette().color(QPalette::Button).rgb();
+    const QPoint glyph(button.right() + 1 - stored.width(),
+                       button.top() + (button.height() - stored.height()) / 2);
+    for (int y = 0; y < stored.height(); ++y)
+        for (int x = 0; x < stored.width(); ++x) {
+            const QRgb colour = stored.pixel(x, y);
+            const QRgb want = colour == qRgb(0xC0, 0xC0, 0xC0) ? face : colour;
+            for (int dy = 0; dy < ratio; ++dy)
+                for (int dx = 0; dx < ratio; ++dx) {
+                    const QPoint at = (glyph + QPoint(x, y)) * ratio + QPoint(dx, dy);
+                    ASSERT_EQ(drawn.pixel(at) & RGB_MASK, want & RGB_MASK)
+                        << "glyph x " << x << ", y " << y;
+                }
         }
+    // Above and below the glyph the button shows its face.
+    EXPECT_EQ(drawn.pixel(QPoint(button.right(), button.top()) * ratio) & RGB_MASK,
+              face & RGB_MASK);
 }
 
 TEST(EllipsisEditCreate, StartsEmptyAt150By20WithNoHandler) {
@@ -90,7 +107,7 @@ TEST(EllipsisEditCreate, StartsEmptyAt150By20WithNoHandler) {
     EXPECT_EQ(edit.size(), QSize(150, 20));
     EXPECT_TRUE(edit.AutoSelect());
     EXPECT_FALSE(edit.OnEllipsisClick);
-    auto* button = edit.findChild<QToolButton*>(QStringLiteral("EllipsisButton"));
+    auto* button = edit.findChild<QAbstractButton*>(QStringLiteral("EllipsisButton"));
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
     button->click(); // nothing is bound, so nothing happens

@@ -141,6 +141,27 @@ TEST(Bitmap, EmptinessAndSize) {
     EXPECT_TRUE(copy.Empty());
 }
 
+TEST(TransparentWhere, ClearsExactlyThePixelsOfThatColour) {
+    QImage picture(3, 1, QImage::Format_RGB32);
+    picture.setPixel(0, 0, qRgb(192, 192, 192));
+    picture.setPixel(1, 0, qRgb(192, 192, 193));
+    picture.setPixel(2, 0, qRgb(0, 0, 0));
+    const QImage result = TransparentWhere(picture, QColor(192, 192, 192));
+    EXPECT_EQ(qAlpha(result.pixel(0, 0)), 0);
+    EXPECT_EQ(result.pixel(1, 0), qRgb(192, 192, 193));
+    EXPECT_EQ(result.pixel(2, 0), qRgb(0, 0, 0));
+}
+
+TEST(TransparentGround, TheBottomLeftColourIsTheGround) {
+    QImage glyph(2, 2, QImage::Format_RGB32);
+    glyph.fill(qRgb(192, 192, 192));
+    glyph.setPixel(1, 0, qRgb(0, 0, 0));
+    const QImage result = TransparentGround(glyph);
+    EXPECT_EQ(qAlpha(result.pixel(0, 1)), 0);
+    EXPECT_EQ(qAlpha(result.pixel(0, 0)), 0);
+    EXPECT_EQ(result.pixel(1, 0), qRgb(0, 0, 0));
+}
+
 TEST(Colors, PlainAndSystemColours) {
     EXPECT_EQ(ColorToRGB(clWhite), 0x00FFFFFF);
     EXPECT_EQ(ColorToRGB(0x00123456), 0x00123456);

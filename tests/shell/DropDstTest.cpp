@@ -63,12 +63,13 @@ TEST_F(DropDstTest, ThreeFilesArriveInOrderWithTheClientPoint) {
     EXPECT_EQ(Form->QtDrops, 0);
 }
 
-TEST_F(DropDstTest, ALongNameIsCutToTheBuffer) {
+TEST_F(DropDstTest, NamesLongerThan259BytesArriveWhole) {
     MakeLoaded(THookTarget::htForm, nullptr);
-    const QString name = "/" + QString(300, 'n');
-    DropUrls(*Form, FileUrls({name}), {1, 1});
+    // 1 + 300 + 3 * 200 bytes: far past the old 260-byte buffer, with characters of three bytes.
+    const QString name = "/" + QString(300, 'n') + QString(200, QChar(0x6642));
+    DropUrls(*Form, FileUrls({name, "/tmp/short"}), {1, 1});
     ASSERT_EQ(Drops.size(), 1u);
-    EXPECT_EQ(Drops[0].Files, QStringList{name.left(259)});
+    EXPECT_EQ(Drops[0].Files, (QStringList{name, "/tmp/short"}));
 }
 
 TEST_F(DropDstTest, AcceptDropTurnsTheWindowsAcceptanceOffAndOn) {
