@@ -5,6 +5,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 using namespace platform;
@@ -240,14 +241,38 @@ void TClock::SetFont(const TFont& value) {
     Paint();
 }
 
-QImage& TClock::SurfaceForDrawing() {
+void TClock::RequireParent() const {
     if (!parentWidget())
         throw EInvalidOperation(
             QStringLiteral("ｺﾝﾄﾛｰﾙ '%1' は親ｳｨﾝﾄﾞｳを持っていません").arg(Name()));
+}
+
+QImage& TClock::SurfaceForDrawing() {
+    RequireParent();
     if (FSurface.size() != size()) {
         FSurface = QImage(size(), QImage::Format_RGB32);
         FSurface.fill(ToQColor(Color()));
     }
+    return FSurface;
+}
+
+bool TClock::OnScreen() const {
+    return isVisible() && !visibleRegion().isEmpty();
+}
+
+void TClock::DrawFace() {
+    TBitmap offscreen;
+    offscreen.SetWidth(width());
+    offscreen.SetHeight(height());
+    offscreen.Canvas().Font = Font();
+    DrawClock(offscreen);
+    Canvas().Draw(0, 0, offscreen);
+    FFaceStale = false;
+}
+
+const QImage& TClock::Surface() {
+    if (FFaceStale && parentWidget())
+        DrawFace();
     return FSurface;
 }
 
@@ -258,29 +283,42 @@ void TClock::Paint() {
         FMin = now.Min;
         FSec = now.Sec;
     }
-    {
-        TBitmap offscreen;
-        offscreen.SetWidth(width());
-        offscreen.SetHeight(height());
-        offscreen.Canvas().Font = Font();
-        DrawClock(offscreen);
-        Canvas().Draw(0, 0, offscreen);
+    RequireParent();
+    FFaceStale = true;
+    if (FInPaintEvent || OnScreen()) {
+        DrawFace();
+        if (!FInPaintEvent)
+            update();
     }
-    if (!FInPaintEvent)
-        update();
     SetHint(TimeToStr(Time()));
 }
 
 void TClock::paintEvent(QPaintEvent*) {
-    FInPaintEvent = true;
-    try {
-        Paint();
-    } catch (const std::exception& error) {
-        Application().HandleException(error);
+    // A face drawn by this second's Paint is shown as it is; one left undrawn while the clock
+    // could not be seen is brought up to the current time first.
+    if (FFaceStale) {
+        FInPaintEvent = true;
+        try {
+            Paint();
+        } catch (const std::exception& error) {
+            Application().HandleException(error);
+        }
+        FInPaintEvent = false;
     }
-    FInPaintEvent = false;
     if (!FSurface.isNull())
         QPainter(this).drawImage(0, 0, FSurface);
+}
+
+void TClock::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    FFaceStale = true;
+}
+
+// An inherited font or palette changes the face; Qt repaints the clock after either.
+void TClock::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange)
+        FFaceStale = true;
 }
 
 void TClock::TimerTick(TTimer*) {
@@ -294,17 +332,52 @@ void TClock::DoClockTime() {
         FOnClockTime(this, FHour, FMin, FSec);
 }
 
+TClock::DialKey TClock::DialKeyFor(TBitmap& bitmap) const {
+    const TFont& font = bitmap.Canvas().Font;
+    return {bitmap.Width(),
+            bitmap.Height(),
+            FMargin,
+            ToQColor(Color()).rgba(),
+            ToQColor(FDotColor).rgba(),
+            FNumbering,
+            FInnerNumber,
+            font.Font,
+            ToQColor(font.Color).rgba(),
+            !FBack->Empty(),
+            FBack->Empty() ? 0 : FBack->Image().cacheKey(),
+            FBackArrange};
+}
+
 void TClock::DrawClock(TBitmap& bitmap) {
-    TCanvas& canvas = bitmap.Canvas();
     const int w = bitmap.Width();
     const int h = bitmap.Height();
     const TPoint centre{w / 2, h / 2};
-    canvas.Brush.Color = Color();
-    canvas.FillRect({0, 0, w, h});
-    if (!FBack->Empty())
-        DrawBack(bitmap);
     FRadiusY = h / 2 - FMargin;
     FRadiusX = w / 2 - FMargin;
+    if (bitmap.Image().isNull()) {
+        DrawDial(bitmap, centre);
+    } else {
+        const DialKey key = DialKeyFor(bitmap);
+        const auto kept = std::find_if(FDials.begin(), FDials.end(),
+                                       [&](const auto& dial) { return dial && dial->Key == key; });
+        if (kept != FDials.end()) {
+            // Shares the kept pixels; drawing the hands copies them.
+            bitmap.LoadFromImage((*kept)->Image);
+        } else {
+            DrawDial(bitmap, centre);
+            FDials[FNextDial] = KeptDial{key, bitmap.Image()};
+            FNextDial = (FNextDial + 1) % FDials.size();
+        }
+    }
+    DrawHands(bitmap, centre);
+}
+
+void TClock::DrawDial(TBitmap& bitmap, TPoint centre) {
+    TCanvas& canvas = bitmap.Canvas();
+    canvas.Brush.Color = Color();
+    canvas.FillRect({0, 0, bitmap.Width(), bitmap.Height()});
+    if (!FBack->Empty())
+        DrawBack(bitmap);
     for (int32_t i = 0; i < 60; ++i) {
         const TPoint dial = DialPoint(centre, FRadiusX, FRadiusY, i);
         int d = 1;
@@ -315,7 +388,6 @@ void TClock::DrawClock(TBitmap& bitmap) {
         }
         DrawDot(bitmap, dial, d);
     }
-    DrawHands(bitmap, centre);
 }
 
 void TClock::DrawDot(TBitmap& bitmap, TPoint dialPoint, int d) {

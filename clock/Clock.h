@@ -6,6 +6,7 @@
 #include "platform/rtl/DateTime.h"
 
 #include <QWidget>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -101,23 +102,29 @@ public:
     int32_t RadiusY() const { return FRadiusY; }
     const platform::TTimer& ClockTimer() const { return *FClockTimer; }
 
-    // Draws the control now: samples the time when AutoUpdate is on, draws through an
-    // off-screen picture, and sets Hint to the time text.
+    // Samples the time when AutoUpdate is on and sets Hint to the time text. A clock that can be
+    // seen is drawn now through an off-screen picture; one that cannot is drawn when it is shown
+    // or its surface is read, so a hidden clock costs nothing per second.
     virtual void Paint();
     virtual void DoClockTime();
     void TimerTick(platform::TTimer* sender);
-    // The whole face for the stored time, at the picture's size.
+    // The whole face for the stored time, at the picture's size. The dial (background, picture,
+    // numbers and dots) is drawn once for each size, margin, colour and font and kept; each call
+    // puts the hands on a copy of it.
     void DrawClock(platform::TBitmap& bitmap);
 
     // The control's surface; raises EInvalidOperation while the clock sits on no parent widget.
     platform::TCanvas& Canvas() { return FCanvas; }
-    const QImage& Surface() const { return FSurface; }
+    // The face as last painted; a face left undrawn while hidden is drawn first.
+    const QImage& Surface();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
     // The steps of DrawClock, in the order it takes them: each number just before its dial dot,
-    // then the hands.
+    // then the hands. The numbers and dots are drawn only when the kept dial no longer fits.
     virtual void DrawNumber(platform::TBitmap& bitmap, platform::TPoint dialPoint, uint16_t number);
     // The dot of one dial position, of half-size d.
     virtual void DrawDot(platform::TBitmap& bitmap, platform::TPoint dialPoint, int d);
@@ -129,7 +136,32 @@ private:
     void SetColorPart(int index, platform::TColor value);
     void SetArmWidth(int index, int32_t value);
     QImage& SurfaceForDrawing();
+    void RequireParent() const;
+    bool OnScreen() const;
+    void DrawFace();
 
+    // Everything the dial's pixels depend on; colours as drawn, so a changed system colour counts.
+    struct DialKey {
+        int Width;
+        int Height;
+        int32_t Margin;
+        QRgb Color;
+        QRgb DotColor;
+        bool Numbering;
+        bool InnerNumber;
+        QFont Font;
+        QRgb FontColor;
+        bool HasBack;
+        qint64 Back;
+        TClockBackArrange BackArrange;
+        bool operator==(const DialKey&) const = default;
+    };
+    struct KeptDial {
+        DialKey Key;
+        QImage Image;
+    };
+    DialKey DialKeyFor(platform::TBitmap& bitmap) const;
+    void DrawDial(platform::TBitmap& bitmap, platform::TPoint centre);
     void DrawBack(platform::TBitmap& bitmap);
     void DrawHands(platform::TBitmap& bitmap, platform::TPoint centre);
 
@@ -156,4 +188,9 @@ private:
     QImage FSurface;
     platform::TCanvas FCanvas;
     bool FInPaintEvent = false;
+    // Set when the surface no longer shows the stored time and settings.
+    bool FFaceStale = true;
+    // The icon and the clock's own surface are drawn with different fonts: two dials are kept.
+    std::array<std::optional<KeptDial>, 2> FDials;
+    size_t FNextDial = 0;
 };
