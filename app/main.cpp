@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     CanberraSound sound;
     QtMessageBox messageBoxes;
     QtDialogs dialogs;
-    QtDesktopShell desktopShell;
+    QtDesktopShell desktopShell([&notifyArea] { return notifyArea.Available(); });
     SetNotifyArea(&notifyArea);
     SetWindowServices(&windowServices);
     SetSoundPlayer(&sound);
@@ -51,6 +51,8 @@ int main(int argc, char** argv) {
         ShutdownSignals shutdown(endAsExit);
         QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
                          [&](QSessionManager&) { endAsExit(); });
+        QObject::connect(&notifyArea, &QtNotifyArea::AvailabilityChanged, &form,
+                         [&form] { form.DesktopChanged(); });
         form.ShowAtStart();
         result = QApplication::exec();
     }
