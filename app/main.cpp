@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
                          [&](QSessionManager&) { endAsExit(); });
         QObject::connect(&notifyArea, &QtNotifyArea::AvailabilityChanged, &form,
                          [&form] { form.DesktopChanged(); });
+        notifyArea.SetPanelMenu(&form.RMenu->Menu());
         form.ShowAtStart();
         result = QApplication::exec();
     }

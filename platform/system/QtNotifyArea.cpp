@@ -143,6 +143,13 @@ bool QtNotifyArea::Notify(DWORD message, const NOTIFYICONDATA& data) {
     return true;
 }
 
+void QtNotifyArea::SetPanelMenu(QMenu* menu) {
+    FPanelMenu = menu;
+    if (FStatusNotifier)
+        for (auto& [key, shown] : FShown)
+            shown.Icon->setContextMenu(menu);
+}
+
 QSystemTrayIcon* QtNotifyArea::Find(HWND window, UINT id) const {
     const auto found = FShown.find({window, id});
     return found == FShown.end() ? nullptr : found->second.Icon.get();
@@ -214,6 +221,8 @@ void QtNotifyArea::Carry(const Request& request) {
         connect(shown.Icon.get(), &QSystemTrayIcon::activated, this,
                 [this, key](QSystemTrayIcon::ActivationReason reason) { Activated(key, reason); });
         Apply(shown, request);
+        if (FStatusNotifier)
+            shown.Icon->setContextMenu(FPanelMenu);
         Show(shown);
         return;
     }

@@ -3,6 +3,7 @@
 #include "platform/system/NotifyIcon.h"
 
 #include <QImage>
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
 #include <QSystemTrayIcon>
@@ -44,6 +45,9 @@ public:
     QSystemTrayIcon* Find(HWND window, UINT id) const;
     // Whether the desktop shows a notification area, as last seen.
     bool Available() const { return FAvailable; }
+    // The menu a StatusNotifierItem panel shows by itself for the icons, exported over D-Bus: the
+    // same menu the right button opens. An XEmbed tray gets none; its menu opens as before.
+    void SetPanelMenu(QMenu* menu);
 
     // The mouse messages a real mouse produces for the action Qt reports, in their order.
     static std::vector<UINT> MouseMessagesFor(QSystemTrayIcon::ActivationReason reason);
@@ -86,6 +90,7 @@ private:
     std::vector<Request> FQueue;
     std::map<Key, Shown> FShown;
     bool FAvailable = false;
+    QPointer<QMenu> FPanelMenu;
 };
 
 } // namespace platform

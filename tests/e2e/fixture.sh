@@ -97,11 +97,12 @@ CONF
 
 tray_ready() { xwininfo -root -tree | grep -q '"panel": ("panel" "trayer")'; }
 
-# trayer now and then fails to open a display that has just answered; it is started again.
+# trayer now and then fails to open a display that has just answered; it is started again. The
+# panel is 32 pixels high unless a height is given.
 start_tray() {
     local attempt tray
     for attempt in 1 2 3; do
-        trayer --edge top --align left --widthtype request --height 32 --SetDockType true \
+        trayer --edge top --align left --widthtype request --height "${1:-32}" --SetDockType true \
             >>"$work/trayer.log" 2>&1 &
         tray=$!
         pids+=("$tray")
