@@ -9,12 +9,15 @@ start_tray_host() {
     tray_pid=${pids[${#pids[@]} - 1]}
 }
 
-# Ends the trayer that start_tray_host started and waits until it is gone.
-stop_tray_host() {
-    kill "$tray_pid" 2>/dev/null || fail "trayer had ended by itself"
-    tray_gone() { ! kill -0 "$tray_pid" 2>/dev/null; }
-    wait_for 50 tray_gone || fail "trayer did not end"
+# Ends a panel started here, by its id, and waits until it is gone.
+end_panel() {
+    local pid=$1 name=$2
+    kill "$pid" 2>/dev/null || fail "$name had ended by itself"
+    panel_gone() { ! kill -0 "$pid" 2>/dev/null; }
+    wait_for 50 panel_gone || fail "$name did not end"
 }
+
+stop_tray_host() { end_panel "$tray_pid" trayer; }
 
 # Starts the panel of our own: it owns the StatusNotifierWatcher name and logs to sni.log what
 # the items do. Its id is kept in "sni_pid".
@@ -35,11 +38,7 @@ sni_starts() {
     echo "$starts"
 }
 
-stop_sni_host() {
-    kill "$sni_pid" 2>/dev/null || fail "the StatusNotifierItem panel had ended by itself"
-    sni_gone() { ! kill -0 "$sni_pid" 2>/dev/null; }
-    wait_for 50 sni_gone || fail "the StatusNotifierItem panel did not end"
-}
+stop_sni_host() { end_panel "$sni_pid" "the StatusNotifierItem panel"; }
 
 # The item registered with the panel since the given line of its log: sets "sni_service" and
 # "sni_path".
