@@ -19,13 +19,16 @@ xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_HIDDEN ||
 
 # The title is the current time and the icon its face; a sample may straddle a tick.
 title_and_icon_now() {
-    local before after title
+    local before after title times
     before=$(date +%s)
     title=$(xprop -id "$window" WM_NAME | sed -n 's/.*"\(.*\)"/\1/p')
     window_icon "$window" "$work/icon.ppm" || return 1
     after=$(date +%s)
-    times_around "$before" "$after" | grep -qx "0*$title" || times_around "$before" "$after" |
-        sed 's/^0//' | grep -qx "$title" || { echo "title $title is not the time" >&2; return 1; }
+    # Taken whole first: grep -q ending early would fail the producer under pipefail.
+    times=$(times_around "$before" "$after")
+    [[ $'\n'$times$'\n' == *$'\n'$title$'\n'* ||
+        $'\n'$(sed 's/^0//' <<<"$times")$'\n' == *$'\n'$title$'\n'* ]] ||
+        { echo "title $title is not the time" >&2; return 1; }
     shows_time "$work/icon.ppm" $(times_around "$before" "$after")
 }
 wait_for 30 title_and_icon_now || fail "the title and icon do not show the current time"
