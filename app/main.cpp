@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     CanberraSound sound;
     QtMessageBox messageBoxes;
     QtDialogs dialogs;
-    QtDesktopShell desktopShell;
+    QtDesktopShell desktopShell([&notifyArea] { return notifyArea.Available(); });
     SetNotifyArea(&notifyArea);
     SetWindowServices(&windowServices);
     SetSoundPlayer(&sound);
@@ -48,6 +48,9 @@ int main(int argc, char** argv) {
             QCoreApplication::quit();
         });
         SessionEnd session([&form] { form.SaveQuietly(); }, [&form] { form.EndQuietly(); });
+        QObject::connect(&notifyArea, &QtNotifyArea::AvailabilityChanged, &form,
+                         [&form] { form.DesktopChanged(); });
+        notifyArea.SetPanelMenu(&form.RMenu->Menu());
         form.ShowAtStart();
         result = QApplication::exec();
     }
