@@ -7,6 +7,15 @@
 
 using namespace platform;
 
+namespace platform {
+
+void PrintTo(const WaveFormat& format, std::ostream* out) {
+    *out << format.Rate << " Hz, " << format.Channels << " channels, " << format.Frames
+         << " frames, encoding " << static_cast<int>(format.Encoding);
+}
+
+} // namespace platform
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
