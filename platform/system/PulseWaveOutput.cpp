@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <bit>
 #include <pulse/pulseaudio.h>
 
 namespace platform {
@@ -27,6 +28,25 @@ public:
 private:
     pa_threaded_mainloop* FLoop;
 };
+
+// The speakers of the wave's channels: those its extensible header names, in the order of their
+// mask bits, else the usual ones for its number of channels.
+pa_channel_map Speakers(const WaveFormat& format) {
+    pa_channel_map speakers;
+    pa_channel_map_init_extend(&speakers, static_cast<unsigned>(format.Channels),
+                               PA_CHANNEL_MAP_WAVEEX);
+    // Every speaker a mask can name, in the order of its bits.
+    constexpr unsigned Named = 18;
+    if (format.Speakers >> Named != 0 || std::popcount(format.Speakers) != format.Channels)
+        return speakers;
+    pa_channel_map named;
+    pa_channel_map_init_extend(&named, Named, PA_CHANNEL_MAP_WAVEEX);
+    int channel = 0;
+    for (unsigned bit = 0; bit < Named; ++bit)
+        if (format.Speakers >> bit & 1)
+            speakers.map[channel++] = named.map[bit];
+    return speakers;
+}
 
 PulseWaveOutput& Self(void* self) {
     return *static_cast<PulseWaveOutput*>(self);
@@ -101,9 +121,7 @@ void PulseWaveOutput::StartStream() {
     const WaveFormat& format = FWave->Format();
     const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(format.Rate),
                               static_cast<std::uint8_t>(format.Channels)};
-    // The speaker order of an extensible wave header without its own channel mask.
-    pa_channel_map channels;
-    pa_channel_map_init_extend(&channels, spec.channels, PA_CHANNEL_MAP_WAVEEX);
+    const pa_channel_map channels = Speakers(format);
     pa_proplist* properties = pa_proplist_new();
     pa_proplist_sets(properties, PA_PROP_MEDIA_FILENAME, FFileName.constData());
     pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "event");

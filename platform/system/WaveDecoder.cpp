@@ -48,41 +48,53 @@ private:
     std::span<const unsigned char> FBytes;
 };
 
-std::uint32_t Read32(const unsigned char* bytes, bool bigEndian) {
-    if (bigEndian)
-        return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 |
-               std::uint32_t(bytes[2]) << 8 | bytes[3];
-    return std::uint32_t(bytes[3]) << 24 | std::uint32_t(bytes[2]) << 16 |
-           std::uint32_t(bytes[1]) << 8 | bytes[0];
+std::uint32_t ReadInt(const unsigned char* bytes, int size, bool bigEndian) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < size; ++i)
+        value |= std::uint32_t(bytes[i]) << 8 * (bigEndian ? size - 1 - i : i);
+    return value;
 }
+
+constexpr std::uint32_t ExtensibleTag = 0xFFFE;
 
 // Real waves carry a handful of chunks before their samples; a file of thousands of empty chunks
 // is made to keep the reader busy.
 constexpr int MaxChunksBeforeData = 1000;
 
 // Whether the source is a RIFF (or big-endian RIFX) wave whose data chunk holds samples and lies
-// wholly inside the file. libsndfile quietly plays what there is of a data chunk that claims more
-// than the file holds; such a header lies, and its file is refused.
-bool DataChunkFits(WaveSource& source) {
+// wholly inside the file: its extensible header's speaker mask then, 0 without one. libsndfile
+// quietly plays what there is of a data chunk that claims more than the file holds; such a header
+// lies, and its file is refused.
+std::optional<std::uint32_t> SpeakersIfDataFits(WaveSource& source) {
     unsigned char head[12];
     if (source.ReadAt(0, head, sizeof head) != sizeof head || std::memcmp(head + 8, "WAVE", 4) != 0)
-        return false;
+        return std::nullopt;
     const bool bigEndian = std::memcmp(head, "RIFX", 4) == 0;
     if (!bigEndian && std::memcmp(head, "RIFF", 4) != 0)
-        return false;
+        return std::nullopt;
+    std::uint32_t speakers = 0;
     std::int64_t offset = sizeof head;
     for (int chunk = 0; chunk < MaxChunksBeforeData; ++chunk) {
         unsigned char header[8];
         if (source.ReadAt(offset, header, sizeof header) != sizeof header)
-            return false;
-        const std::int64_t length = Read32(header + 4, bigEndian);
-        const std::int64_t end = offset + std::int64_t(sizeof header) + length;
-        if (std::memcmp(header, "data", 4) == 0)
-            return length > 0 && end <= source.Size();
+            return std::nullopt;
+        const std::int64_t length = ReadInt(header + 4, 4, bigEndian);
+        const std::int64_t start = offset + std::int64_t(sizeof header);
+        if (std::memcmp(header, "data", 4) == 0) {
+            if (length > 0 && start + length <= source.Size())
+                return speakers;
+            return std::nullopt;
+        }
+        // The format tag, and after the plain fields, the extension's size, valid bits and mask.
+        unsigned char format[24];
+        if (std::memcmp(header, "fmt ", 4) == 0 && length >= std::int64_t(sizeof format) &&
+            source.ReadAt(start, format, sizeof format) == sizeof format &&
+            ReadInt(format, 2, bigEndian) == ExtensibleTag)
+            speakers = ReadInt(format + 20, 4, bigEndian);
         // Chunks are padded to an even length.
-        offset = end + (length & 1);
+        offset = start + length + (length & 1);
     }
-    return false;
+    return std::nullopt;
 }
 
 WaveEncoding EncodingOf(int format) {
@@ -160,7 +172,10 @@ struct WaveDecoder::Cursor {
 };
 
 std::unique_ptr<WaveDecoder> WaveDecoder::Open(std::unique_ptr<WaveSource> source) {
-    if (!source || !DataChunkFits(*source))
+    if (!source)
+        return nullptr;
+    const std::optional<std::uint32_t> speakers = SpeakersIfDataFits(*source);
+    if (!speakers)
         return nullptr;
     auto cursor = std::make_unique<Cursor>(Cursor{std::move(source), 0});
     SF_VIRTUAL_IO io{&Cursor::Length, &Cursor::Seek, &Cursor::Read, nullptr, &Cursor::Tell};
@@ -172,7 +187,8 @@ std::unique_ptr<WaveDecoder> WaveDecoder::Open(std::unique_ptr<WaveSource> sourc
         sf_close(file);
         return nullptr;
     }
-    const WaveFormat format{info.samplerate, info.channels, info.frames, EncodingOf(info.format)};
+    const WaveFormat format{info.samplerate, info.channels, info.frames, EncodingOf(info.format),
+                            *speakers};
     return std::unique_ptr<WaveDecoder>(new WaveDecoder(std::move(cursor), file, format));
 }
 

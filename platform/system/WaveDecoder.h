@@ -32,6 +32,9 @@ struct WaveFormat {
     int Channels = 0;
     std::int64_t Frames = 0;
     WaveEncoding Encoding = WaveEncoding::Pcm16;
+    // The speakers of an extensible header's channel mask, bit 0 front left, 1 front right, 2
+    // front centre, 3 LFE and on; 0 without one.
+    std::uint32_t Speakers = 0;
     bool operator==(const WaveFormat&) const = default;
 };
 

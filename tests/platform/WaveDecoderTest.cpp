@@ -11,7 +11,8 @@ namespace platform {
 
 void PrintTo(const WaveFormat& format, std::ostream* out) {
     *out << format.Rate << " Hz, " << format.Channels << " channels, " << format.Frames
-         << " frames, encoding " << static_cast<int>(format.Encoding);
+         << " frames, encoding " << static_cast<int>(format.Encoding) << ", speakers "
+         << format.Speakers;
 }
 
 } // namespace platform
@@ -37,6 +38,7 @@ struct Layout {
     int Frames = 1000;
     bool Extensible = false;
     bool BigEndian = false;
+    std::uint32_t Speakers = 0;
 };
 
 class WaveWriter {
@@ -74,7 +76,7 @@ Bytes MakeWave(const Layout& layout) {
     if (layout.Extensible) {
         w.Int(22, 2);
         w.Int(layout.Bits, 2);
-        w.Int((1u << layout.Channels) - 1, 4); // the first speakers, in the usual order
+        w.Int(layout.Speakers, 4);
         w.Int(layout.Tag, 2);
         w.Out.insert(w.Out.end(), std::begin(GuidTail), std::end(GuidTail));
     }
@@ -106,11 +108,11 @@ const FormatCase formatCases[] = {
     {"64-bit float, mono, 22.05 kHz",
      {FloatTag, 1, 22050, 64, 0x3FE0000000000000},
      WaveEncoding::Float64},
-    {"extensible header, 24-bit PCM, 5.1, 48 kHz",
-     {PcmTag, 6, 48000, 24, 0x400000, 1000, true},
+    {"extensible header, 24-bit PCM, 5.1 with side speakers, 48 kHz",
+     {PcmTag, 6, 48000, 24, 0x400000, 1000, true, false, 0x60F},
      WaveEncoding::Pcm24},
     {"extensible header, 32-bit float, stereo, 44.1 kHz",
-     {FloatTag, 2, 44100, 32, 0x3F000000, 1000, true},
+     {FloatTag, 2, 44100, 32, 0x3F000000, 1000, true, false, 0x3},
      WaveEncoding::Float32},
     {"big-endian RIFX, 16-bit PCM, stereo",
      {PcmTag, 2, 11025, 16, 0x4000, 1000, false, true},
@@ -122,7 +124,7 @@ TEST(WaveDecoder, DecodesEveryCommonFormatToItsOwnSamplesInSmallPieces) {
         SCOPED_TRACE(c.Name);
         const Bytes bytes = MakeWave(c.Wave);
         const WaveFormat expected{static_cast<int>(c.Wave.Rate), c.Wave.Channels, c.Wave.Frames,
-                                  c.Encoding};
+                                  c.Encoding, c.Wave.Speakers};
         EXPECT_EQ(CheckWave(bytes), expected);
 
         const std::unique_ptr<WaveDecoder> wave = WaveDecoder::Open(MemorySource(bytes));
