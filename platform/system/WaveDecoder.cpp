@@ -61,10 +61,10 @@ constexpr std::uint32_t ExtensibleTag = 0xFFFE;
 // is made to keep the reader busy.
 constexpr int MaxChunksBeforeData = 1000;
 
-// Whether the source is a RIFF (or big-endian RIFX) wave whose data chunk holds samples and lies
-// wholly inside the file: its extensible header's speaker mask then, 0 without one. libsndfile
-// quietly plays what there is of a data chunk that claims more than the file holds; such a header
-// lies, and its file is refused.
+// The extensible header's speaker mask (0 without one) of a RIFF or big-endian RIFX wave whose
+// data chunk holds samples and lies wholly inside the file; nothing for any other source.
+// libsndfile quietly plays what there is of a data chunk that claims more than the file holds;
+// such a header lies, and its file is refused.
 std::optional<std::uint32_t> SpeakersIfDataFits(WaveSource& source) {
     unsigned char head[12];
     if (source.ReadAt(0, head, sizeof head) != sizeof head || std::memcmp(head + 8, "WAVE", 4) != 0)
