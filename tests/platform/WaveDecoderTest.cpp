@@ -1,6 +1,9 @@
 #include "platform/system/WaveDecoder.h"
+#include "platform/system/PulseWaveOutput.h"
 
 #include <QTemporaryDir>
+#include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <gmock/gmock.h>
 #include <sys/stat.h>
@@ -224,6 +227,28 @@ TEST(FileSource, OpensRegularFilesOnlyAndNeverWaitsOnAPipe) {
     const QString pipe = folder.filePath(QStringLiteral("pipe.wav"));
     ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     EXPECT_FALSE(FileSource(pipe)) << "a pipe, with no writer to wait for";
+}
+
+TEST(PulseWaveOutput, WithoutASoundServerPlaysNothingAndEndsCleanly) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray server = "unix:" + QFile::encodeName(folder.filePath(QStringLiteral("none")));
+    const QByteArray previous = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", server);
+    const Bytes bytes = Plain();
+    const auto started = std::chrono::steady_clock::now();
+    {
+        PulseWaveOutput output;
+        // The second wave comes while the first connection fails, or after it failed.
+        EXPECT_TRUE(output.Play(WaveDecoder::Open(MemorySource(bytes)), QStringLiteral("a.wav")));
+        EXPECT_TRUE(output.Play(WaveDecoder::Open(MemorySource(bytes)), QStringLiteral("b.wav")));
+        output.Stop();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    if (previous.isNull())
+        qunsetenv("PULSE_SERVER");
+    else
+        qputenv("PULSE_SERVER", previous);
 }
 
 } // namespace
