@@ -84,6 +84,8 @@ bool PulseWaveOutput::Play(std::unique_ptr<WaveDecoder> wave, const QString& fil
         return false;
     Locked lock(FLoop);
     EndStream();
+    if (!wave)
+        return false;
     FWave = std::move(wave);
     FFileName = fileName.toUtf8();
     Connect();
