@@ -16,6 +16,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Sound through the usual sound server, and a font for the program's Japanese texts.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcanberra-pulse, fonts-ipafont-gothic")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # The folders a package creates are the system's usual ones.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

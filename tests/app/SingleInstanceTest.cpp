@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QTemporaryDir>
-#include <QThread>
 #include <chrono>
 #include <future>
 #include <gtest/gtest.h>
