@@ -178,15 +178,18 @@ private:
 
 TEST_P(SettingsPlace, IsBesideTheProgramOnlyWhereItCanBeSavedOrIsAlready) {
     const PlaceCase& c = GetParam();
-    if (!c.folderWritable && c.folderExists && !c.holdsIni && ::geteuid() == 0)
+    if (!c.folderWritable && c.folderExists && !c.holdsIni && ::geteuid() == 0) {
         GTEST_SKIP() << "a folder the superuser cannot write needs another kind of mount";
-    if (c.folderExists)
+    }
+    if (c.folderExists) {
         ASSERT_TRUE(QDir().mkpath(FProgramFolder));
+    }
     const QString beside = FProgramFolder + QStringLiteral("/Dorrik.ini");
     if (c.holdsIni)
         WriteFileBytes(beside, "[Config]\nLeft=5\n");
-    if (!c.folderWritable && c.folderExists)
+    if (!c.folderWritable && c.folderExists) {
         ASSERT_TRUE(QFile(FProgramFolder).setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+    }
     const QString exe = FProgramFolder + QStringLiteral("/Dorrik");
     SetExeNameSource([exe] { return exe; });
 
@@ -199,8 +202,9 @@ TEST_P(SettingsPlace, IsBesideTheProgramOnlyWhereItCanBeSavedOrIsAlready) {
     EXPECT_EQ(ini.IniFileName(), c.besideProgram ? beside : userFile);
     EXPECT_EQ(ini.FileName(), QStringLiteral("Dorrik.ini"));
     EXPECT_EQ(ApplicationIniPath(DefaultIniFileName()), ini.IniFileName());
-    if (c.holdsIni)
+    if (c.holdsIni) {
         EXPECT_EQ(ini.ReadInteger(QStringLiteral("Config"), QStringLiteral("Left"), 0), 5);
+    }
     if (c.besideProgram)
         return;
     // Nothing is written until the first save, which then creates the file.
@@ -217,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PlaceCase{"ReadOnlyFolderWithSettings", true, false, true, true},
                     PlaceCase{"ReadOnlyFolder", true, false, false, false},
                     PlaceCase{"MissingFolder", false, false, false, false}),
-    [](const testing::TestParamInfo<PlaceCase>& info) { return info.param.what; });
+    [](const testing::TestParamInfo<PlaceCase>& place) { return place.param.what; });
 
 TEST_F(IniGTFixture, LoadedKeepsAGivenName) {
     TIniGT ini(nullptr);
