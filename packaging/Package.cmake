@@ -5,9 +5,10 @@ set(CPACK_PACKAGE_VENDOR "The Dorrik developers")
 set(CPACK_PACKAGE_CONTACT "The Dorrik developers <dorrik@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "analogue clock in the notification area")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Dorrik shows the time as a small analogue clock face in the notification area of the\n\
-desktop. Its settings window holds a larger clock, chimes at two times of the day, an\n\
-alarm, a countdown timer and a program started every day at midnight.")
+    "Dorrik shows the time as a small analogue clock face in the notification area\n\
+of the desktop. Its settings window holds a larger clock, chimes at two times\n\
+of the day, an alarm, a countdown timer and a program started every day at\n\
+midnight.")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://example.org/dorrik/")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

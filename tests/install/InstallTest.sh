@@ -9,7 +9,10 @@ version=$2
 work=$(mktemp -d)
 pids=()
 cleanup() {
-    for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do
+        kill -9 "$pid" 2>/dev/null || true
+        { wait "$pid"; } 2>/dev/null || true
+    done
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -109,7 +112,7 @@ start "$work/portable/Dorrik"
 settled "${pids[-1]}" || fail "a copy in another folder did not run beside the first"
 
 kill -9 "$first"
-wait "$first" 2>/dev/null || true
+{ wait "$first"; } 2>/dev/null || true
 start "$program"
 settled "${pids[-1]}" || fail "a start after a killed program did not keep running"
 echo "install layout, command line, autostart and single program: ok"

@@ -29,7 +29,7 @@ for file in ./usr/bin/Dorrik ./usr/share/applications/org.example.Dorrik.desktop
     [[ $contents == *" $file"$'\n'* || $contents == *" $file" ]] || fail "$file not packed"
 done
 
-lintian --fail-on error --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1 ||
+lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 ||
     fail "lintian: $(cat "$work/lintian.log")"
 cat "$work/lintian.log"
 echo "package $(basename "$deb"): ok"
