@@ -84,6 +84,15 @@ out=$("$program" --autostart off) || fail "--autostart off with no entry failed"
 status=0
 "$program" --autostart maybe 2>/dev/null || status=$?
 [ "$status" = 2 ] || fail "--autostart maybe ended with $status"
+# A copy whose folder holds the characters an Exec line must quote or escape.
+portable="$work/port able \$x%"
+mkdir "$portable"
+cp "$program" "$portable/Dorrik"
+"$portable/Dorrik" --autostart on >/dev/null || fail "--autostart on for the copy failed"
+desktop-file-validate "$autostart" || fail "the copy's autostart entry is not valid"
+exec_line=$(grep '^Exec=' "$autostart")
+[ "$exec_line" = "Exec=\"$work/port able \\\\\$x%%/Dorrik\"" ] || fail "the copy's entry: $exec_line"
+"$portable/Dorrik" --autostart off >/dev/null || fail "--autostart off for the copy failed"
 
 # One program per settings file.
 alive() { kill -0 "$1" 2>/dev/null; }
@@ -106,9 +115,7 @@ timeout 20 "$program" || status=$?
 [ "$status" = 0 ] || fail "a second start on the same settings ended with $status"
 alive "$first" || fail "the second start ended the first"
 
-mkdir "$work/portable"
-cp "$program" "$work/portable/Dorrik"
-start "$work/portable/Dorrik"
+start "$portable/Dorrik"
 settled "${pids[-1]}" || fail "a copy in another folder did not run beside the first"
 
 kill -9 "$first"
