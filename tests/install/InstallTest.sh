@@ -84,6 +84,10 @@ out=$("$program" --autostart off) || fail "--autostart off with no entry failed"
 status=0
 "$program" --autostart maybe 2>/dev/null || status=$?
 [ "$status" = 2 ] || fail "--autostart maybe ended with $status"
+status=0
+err=$(XDG_CONFIG_HOME=/dev/null/config "$program" --autostart on 2>&1) || status=$?
+[[ $status == 1 && $err == *"/dev/null/config/autostart"* ]] ||
+    fail "an entry that cannot be written: status $status, '$err'"
 # A copy whose folder holds the characters an Exec line must quote or escape.
 portable="$work/port able \$x%"
 mkdir "$portable"
@@ -110,8 +114,9 @@ settled() {
 start "$program"
 first=${pids[-1]}
 settled "$first" || fail "the first start did not keep running"
+# Qt's own options are taken as usual, not refused as unknown.
 status=0
-timeout 20 "$program" || status=$?
+env -u QT_QPA_PLATFORM timeout 20 "$program" -platform offscreen -reverse || status=$?
 [ "$status" = 0 ] || fail "a second start on the same settings ended with $status"
 alive "$first" || fail "the second start ended the first"
 
