@@ -328,17 +328,40 @@ void TDorrikForm::FormCreate(Component*) {
         ExecuteProgram(ExecEdit->text(), ExecOptEdit->text());
     TimerSel->SetCaption(TimerCaption(NormalizeIntText(TimerEdit->text())));
     AlermSel->SetCaption(AlermCaption());
-    TimerStart = 0;
+    TimerStart.reset();
     Clock->SetTag(HourOfTime(Clock->Time()));
     ShowMainForm = !IsExplorer;
-    if (!IsExplorer) {
-        setWindowFlag(Qt::WindowMinimizeButtonHint, true);
-        setWindowState(windowState() | Qt::WindowMinimized);
-    }
+    if (!IsExplorer)
+        StandAsMinimizedWindow();
 }
 
 void TDorrikForm::DetectShell() {
     IsExplorer = IsExplorerShell(DesktopShellName());
+}
+
+void TDorrikForm::StandAsMinimizedWindow() {
+    // Taskbars list only normal windows with a taskbar entry: so the clock can be reached on
+    // exactly the desktops this mode is for.
+    TaskBar->SetEnableTaskBar(true);
+    setWindowFlag(Qt::WindowMinimizeButtonHint, true);
+    setWindowState(windowState() | Qt::WindowMinimized);
+}
+
+void TDorrikForm::DesktopChanged() {
+    const bool wasExplorer = IsExplorer;
+    DetectShell();
+    if (IsExplorer == wasExplorer)
+        return;
+    if (IsExplorer) {
+        TaskBar->SetEnableTaskBar(false);
+        if (isMinimized())
+            hide();
+    } else if (!isVisible()) {
+        StandAsMinimizedWindow();
+        showMinimized();
+    } else {
+        TaskBar->SetEnableTaskBar(true);
+    }
 }
 
 void TDorrikForm::ReadSettings() {
@@ -532,8 +555,10 @@ void TDorrikForm::ClockClockTime(Component*, uint16_t, uint16_t, uint16_t) {
     {
         TIcon icon;
         TBitmap picture;
-        picture.SetHeight(IconSize);
-        picture.SetWidth(IconSize);
+        // Drawn at the size the notification area shows it, so no one resamples the face.
+        const QSize size = TaskBar->ShownIconSize().value_or(QSize(IconSize, IconSize));
+        picture.SetHeight(size.height());
+        picture.SetWidth(size.width());
         Clock->DrawClock(picture);
         icon.SetImage(TransparentWhere(picture.Image(), ToQColor(clBtnFace)));
         TaskBar->SetIcon(&icon);
@@ -567,10 +592,10 @@ void TDorrikForm::CheckTime() {
     if (changed && hour == 0)
         ExecuteProgram(ExecEdit->text(), ExecOptEdit->text());
 
-    if (TimerStart > 0 && TimerChk->Checked()) {
-        const int minutes = StrToIntDef(TimerEdit->text(), 0);
-        const TDateTime deadline = TimerStart + minutes / 1440.0;
-        if (Now() > deadline) {
+    if (TimerStart && TimerChk->Checked()) {
+        // "N minutes" is time gone by, whatever the wall clock is set to meanwhile.
+        const int64_t minutes = StrToIntDef(TimerEdit->text(), 0);
+        if (ElapsedMSecs() - *TimerStart > minutes * 60 * 1000) {
             WavePlayBtnClick(PlayBtn4);
             TimerChk->SetChecked(false);
             TimerSel->SetChecked(false);
@@ -614,10 +639,10 @@ void TDorrikForm::TimerChkClick(Component*) {
     TimerEdit->setText(IntToStr(IntMax(StrToIntDef(TimerEdit->text(), 0), 0)));
     TimerEdit->setEnabled(!TimerChk->Checked());
     TimerSel->SetChecked(TimerChk->Checked());
-    TimerStart = 0;
+    TimerStart.reset();
     if (TimerChk->Checked()) {
         SetControlColor(*TimerEdit, clBtnFace);
-        TimerStart = Now();
+        TimerStart = ElapsedMSecs();
     } else {
         SetControlColor(*TimerEdit, clWindow);
     }

@@ -71,9 +71,11 @@ public:
     // The wave file of slots 1 to 4 (index 0 to 3), empty when none is chosen.
     std::array<QString, WaveSlots> WaveFiles;
     QString& WaveFile(intptr_t slot) { return WaveFiles.at(static_cast<std::size_t>(slot - 1)); }
-    // When the countdown timer was armed; 0 while it is not.
-    platform::TDateTime TimerStart = 0;
-    // Whether the desktop has a notification area, decided once by FormCreate.
+    // When the countdown timer was armed, on the steady clock (ElapsedMSecs); none while it is
+    // not.
+    std::optional<int64_t> TimerStart;
+    // Whether the desktop has a notification area: decided by FormCreate, and again whenever the
+    // desktop tells of a change (DesktopChanged).
     bool IsExplorer = false;
     // Whether the form shows at start (minimized when its state says so).
     bool ShowMainForm = true;
@@ -89,6 +91,9 @@ public:
 
     // What the message loop does with the form at start: show it, minimized or not, or nothing.
     void ShowAtStart();
+    // The desktop's notification area came or went: the icon or the minimized window stands for
+    // the program from now on. A settings window the user has open stays open.
+    void DesktopChanged();
 
     void FormCreate(platform::Component* Sender);
     // Writes every setting in one save of the file: all of them reach it or none does.
@@ -142,6 +147,8 @@ private:
 
     void WriteSettings();
     void DetectShell();
+    // Minimized-window mode: the form, minimized with a taskbar entry, stands for the program.
+    void StandAsMinimizedWindow();
     void ReadSettings();
     void ShowWaveSlot(int slot);
     // The alarm that opens the box: its sound, then the box.

@@ -1,5 +1,7 @@
+#include "app/CommandLine.h"
 #include "app/DorrikSrc.h"
 #include "app/Shutdown.h"
+#include "app/SingleInstance.h"
 #include "platform/application/Application.h"
 #include "platform/system/CanberraSound.h"
 #include "platform/system/DesktopShell.h"
@@ -8,14 +10,34 @@
 #include "platform/system/QtNotifyArea.h"
 #include "platform/system/QtWindowServices.h"
 #include "resources/Resources.h"
+#include "settings/IniGT.h"
 
 #include <QApplication>
+#include <cstdio>
 #include <memory>
 
 using namespace platform;
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> status = RunEndingOption(argc, argv))
+        return *status;
     QApplication app(argc, argv);
+    if (const std::optional<int> status = RefuseUnknownArguments(QApplication::arguments()))
+        return *status;
+    // The settings file the form will use names the one program that may run on it.
+    SingleInstance instance(ApplicationIniPath(DefaultIniFileName()));
+    switch (instance.Claim()) {
+    case SingleInstance::Role::First:
+        break;
+    case SingleInstance::Role::AskedRunning:
+        return 0;
+    case SingleInstance::Role::NoAnswer:
+        std::fprintf(stderr,
+                     "Dorrik: another start on the same settings neither runs nor lets "
+                     "this one run (%s).\n",
+                     qPrintable(instance.SocketPath()));
+        return 1;
+    }
     // The program lives in the notification area; closing a message box must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
     UseLocale(QLocale::system());
@@ -25,7 +47,7 @@ int main(int argc, char** argv) {
     CanberraSound sound;
     QtMessageBox messageBoxes;
     QtDialogs dialogs;
-    QtDesktopShell desktopShell;
+    QtDesktopShell desktopShell([&notifyArea] { return notifyArea.Available(); });
     SetNotifyArea(&notifyArea);
     SetWindowServices(&windowServices);
     SetSoundPlayer(&sound);
@@ -41,6 +63,7 @@ int main(int argc, char** argv) {
     {
         TDorrikForm form;
         form.OnTerminate = [] { QCoreApplication::quit(); };
+        instance.OnShow = [&form] { form.ConfigSelClick(&form); };
         // The polite signals end the program as its exit command does (settings written,
         // notification icon removed), but nobody is there to answer a box.
         ShutdownSignals shutdown([&form] {
@@ -48,8 +71,12 @@ int main(int argc, char** argv) {
             QCoreApplication::quit();
         });
         SessionEnd session([&form] { form.SaveQuietly(); }, [&form] { form.EndQuietly(); });
+        QObject::connect(&notifyArea, &QtNotifyArea::AvailabilityChanged, &form,
+                         [&form] { form.DesktopChanged(); });
+        notifyArea.SetPanelMenu(&form.RMenu->Menu());
         form.ShowAtStart();
         result = QApplication::exec();
+        instance.OnShow = nullptr;
     }
 
     SetDesktopShell(nullptr);

@@ -83,13 +83,15 @@ tray_ready() {
     tree=$(window_tree) && [[ $tree == *'"panel": ("panel" "trayer")'* ]]
 }
 
-# Starts trayer at the top of the screen; arguments are further trayer options (later ones win).
-# trayer now and then fails to open a display that has just answered; it is started again.
+# Starts trayer at the top of the screen. Arguments: the panel's height (32 pixels unless given),
+# then further trayer options (later ones win). trayer now and then fails to open a display that
+# has just answered; it is started again.
 start_tray() {
-    local tray
+    local height=${1:-32} tray
+    shift || true
     for _ in 1 2 3; do
-        trayer --edge top --align left --widthtype request --height 32 --SetDockType true "$@" \
-            >>"$work/trayer.log" 2>&1 &
+        trayer --edge top --align left --widthtype request --height "$height" --SetDockType true \
+            "$@" >>"$work/trayer.log" 2>&1 &
         tray=$!
         pids+=("$tray")
         wait_for 50 tray_ready && return 0

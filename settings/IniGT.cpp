@@ -4,6 +4,9 @@
 #include "platform/rtl/Paths.h"
 #include "settings/FileText.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 using namespace platform;
 
 namespace {
@@ -22,6 +25,24 @@ QByteArray Bytes(const QString& text) {
 
 } // namespace
 
+QString DefaultIniFileName() {
+    QString name = LowerCase(ChangeFileExt(ExtractFileName(ExeName()), QStringLiteral(".INI")));
+    if (!name.isEmpty() && name[0] >= u'a' && name[0] <= u'z')
+        name[0] = name[0].toUpper();
+    return name;
+}
+
+QString ApplicationIniPath(const QString& fileName) {
+    const QString besideProgram = ExtractFilePath(ExeName()) + fileName;
+    const QFileInfo folder(ExtractFilePath(besideProgram));
+    if (FileExists(besideProgram) || (folder.isDir() && folder.isWritable()))
+        return besideProgram;
+    const QString userFolder =
+        WindowsDir() + PathDelim + ChangeFileExt(ExtractFileName(fileName), QString());
+    QDir().mkpath(userFolder);
+    return userFolder + PathDelim + ExtractFileName(fileName);
+}
+
 TIniGT::TIniGT(Component* owner)
     : Component(owner), FIniFile(std::make_unique<TIniFile>(QString())) {}
 
@@ -34,12 +55,8 @@ void TIniGT::Loaded() {
             FFence = fnVer11Mode;
         return;
     }
-    if (FFileName.isEmpty()) {
-        QString name = LowerCase(ChangeFileExt(ExtractFileName(ExeName()), QStringLiteral(".INI")));
-        if (!name.isEmpty() && name[0] >= u'a' && name[0] <= u'z')
-            name[0] = name[0].toUpper();
-        SetFileName(name);
-    }
+    if (FFileName.isEmpty())
+        SetFileName(DefaultIniFileName());
     // A save killed at start-up or before leaves its new file; the file in use is known now.
     FIniFile->RemoveLeftoverSaves();
 }
@@ -55,7 +72,7 @@ void TIniGT::SetFileName(const QString& fileName) {
     if (ExtractFilePath(fileName).isEmpty()) {
         switch (FDefaultDir) {
         case ddApplication:
-            path = ExtractFilePath(ExeName()) + fileName;
+            path = ApplicationIniPath(fileName);
             break;
         case ddWindows:
             path = WindowsDir() + PathDelim + fileName;

@@ -12,6 +12,13 @@
 
 // Where a file name without a folder is placed.
 enum TIniGTDefaultDir : uint8_t { ddApplication, ddWindows, ddNone };
+
+// The settings file named after the executable: its name with ".ini", the first letter capital.
+QString DefaultIniFileName();
+// Where ddApplication places a file name: beside the program when that folder is writable or
+// already holds the file (portable use); otherwise in a folder named after the file in the
+// user's configuration folder, which is made here so that the first save can create the file.
+QString ApplicationIniPath(const QString& fileName);
 // The fence written around string values, and the fences taken off on reading.
 enum TIniGTFence : uint8_t { fnDoubleQuote, fnParenthesis, fnVer11Mode, fnNone };
 

@@ -113,6 +113,10 @@ void TTaskBar::IconChanged() {
     ModifyTrayIcon();
 }
 
+std::optional<QSize> TTaskBar::ShownIconSize() const {
+    return NotifyIconSize(FWindowHandle, TrayIconId);
+}
+
 void TTaskBar::SetEnableTaskBar(bool value) {
     FEnableTaskBar = value;
     if (!Designing())
@@ -121,14 +125,16 @@ void TTaskBar::SetEnableTaskBar(bool value) {
 
 void TTaskBar::SetEnableTaskTray(bool value) {
     {
+        // Under one lock with the add: the animation thread, once it may show a frame, finds
+        // the icon there.
         const std::lock_guard lock(FAnimationLock);
         FEnableTaskTray = value;
+        if (value)
+            AddWithLockHeld();
+        else
+            Shell_NotifyIconA(NIM_DELETE, &NotifyData);
     }
     FAnimationWake.notify_all();
-    if (value)
-        AddTrayIcon();
-    else
-        DeleteTrayIcon();
 }
 
 void TTaskBar::SetTips(const QString& value) {
@@ -162,9 +168,13 @@ void TTaskBar::FillIconAndTip() {
 }
 
 void TTaskBar::AddTrayIcon() {
+    const std::lock_guard lock(FAnimationLock);
+    AddWithLockHeld();
+}
+
+void TTaskBar::AddWithLockHeld() {
     if (Designing())
         return;
-    const std::lock_guard lock(FAnimationLock);
     NotifyData.cbSize = sizeof NotifyData;
     NotifyData.uID = TrayIconId;
     NotifyData.hWnd = FWindowHandle;

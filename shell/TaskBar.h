@@ -90,6 +90,8 @@ public:
     TTrayEvent OnTrayClick;
 
     platform::HWND WindowHandle() const { return FWindowHandle; }
+    // The size the notification area shows the icon at, when it tells.
+    std::optional<QSize> ShownIconSize() const;
 
     // The animation: frames are shown in list order, each for its delay, once it is started.
     void AddFrame(const platform::TIcon* icon, std::uint32_t delay);
@@ -102,6 +104,7 @@ private:
 
     void IconChanged();
     void AddTrayIcon();
+    void AddWithLockHeld();
     void ModifyTrayIcon();
     void DeleteTrayIcon();
     void TrayWndProc(platform::TMessage& message);

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QTimeZone>
+#include <chrono>
 #include <cmath>
 
 namespace platform {
@@ -15,6 +16,11 @@ const QDate DayZero(1899, 12, 30);
 
 TimeSourceFn& TimeSourceSlot() {
     static TimeSourceFn source;
+    return source;
+}
+
+ElapsedSourceFn& ElapsedSourceSlot() {
+    static ElapsedSourceFn source;
     return source;
 }
 
@@ -95,6 +101,23 @@ TDateTime Now() {
 TTime Time() {
     const QTime time = CurrentDateTime().time();
     return EncodeTime(time.hour(), time.minute(), time.second(), time.msec());
+}
+
+void SetElapsedSource(ElapsedSourceFn source) {
+    ElapsedSourceSlot() = std::move(source);
+}
+
+void ResetElapsedSource() {
+    ElapsedSourceSlot() = nullptr;
+}
+
+int64_t ElapsedMSecs() {
+    const ElapsedSourceFn& source = ElapsedSourceSlot();
+    if (source)
+        return source();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 FormatSettings FormatSettings::FromLocale(const QLocale& locale) {

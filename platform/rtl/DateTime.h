@@ -40,6 +40,13 @@ TDateTime Now();
 // The time of day part of Now.
 TTime Time();
 
+// Milliseconds on a clock that runs steadily forward whatever the wall clock does (set by hand,
+// synchronised, summer time): durations are measured on it. Tests replace it.
+using ElapsedSourceFn = std::function<int64_t()>;
+void SetElapsedSource(ElapsedSourceFn source);
+void ResetElapsedSource();
+int64_t ElapsedMSecs();
+
 // What the formatting routines take from the locale.
 struct FormatSettings {
     QChar DateSeparator = '/';

@@ -22,9 +22,9 @@ CanberraSound::~CanberraSound() {
 }
 
 bool CanberraSound::PlaySound(const QString& name, DWORD) {
-    if (!FContext)
-        return false;
-    ca_context_cancel(FContext, SoundId);
+    FWaves.Stop();
+    if (FContext)
+        ca_context_cancel(FContext, SoundId);
     if (name.isEmpty())
         return false;
     return PlayFirstFound(
@@ -32,19 +32,27 @@ bool CanberraSound::PlaySound(const QString& name, DWORD) {
 }
 
 bool CanberraSound::Play(SoundSource source, const QString& name) {
-    const QByteArray text = name.toLocal8Bit();
     switch (source) {
     case SoundSource::ThemeEvent:
-        return ca_context_play(FContext, SoundId, CA_PROP_EVENT_ID, text.constData(), nullptr) ==
-               CA_SUCCESS;
+        return PlayEvent(name.toLocal8Bit());
     case SoundSource::File:
-        return ca_context_play(FContext, SoundId, CA_PROP_MEDIA_FILENAME, text.constData(),
-                               nullptr) == CA_SUCCESS;
+        return PlayFile(name);
     case SoundSource::DefaultSound:
-        return ca_context_play(FContext, SoundId, CA_PROP_EVENT_ID, DefaultEvent, nullptr) ==
-               CA_SUCCESS;
+        return PlayEvent(DefaultEvent);
     }
     return false;
+}
+
+bool CanberraSound::PlayEvent(const QByteArray& id) {
+    return FContext && ca_context_play(FContext, SoundId, CA_PROP_EVENT_ID, id.constData(),
+                                       nullptr) == CA_SUCCESS;
+}
+
+// A file that is no playable wave is refused here, before anything plays, so that the default
+// sound takes its place.
+bool CanberraSound::PlayFile(const QString& name) {
+    std::unique_ptr<WaveDecoder> wave = WaveDecoder::Open(FileSource(name));
+    return wave && FWaves.Play(std::move(wave), name);
 }
 
 } // namespace platform

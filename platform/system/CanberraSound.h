@@ -1,14 +1,17 @@
 #pragma once
 
+#include "platform/system/PulseWaveOutput.h"
 #include "platform/system/Sound.h"
 
 struct ca_context;
 
 namespace platform {
 
-// Sounds through libcanberra, the desktop's event-sound library. Every sound plays
-// asynchronously under one id, so a new one cancels the one still playing; canberra never waits
-// for a busy device, which is what SND_NOWAIT asks.
+// The desktop's sounds: theme events and the default sound through libcanberra, the desktop's
+// event-sound library, and wave files decoded here and streamed to the sound server, as
+// canberra's own wave reader takes only 8- and 16-bit PCM. Every sound plays asynchronously and a
+// new one cancels the one still playing; neither path waits for a busy device, which is what
+// SND_NOWAIT asks.
 class CanberraSound : public SoundPlayer {
 public:
     // The desktop's default sound, played when a name is neither a theme event nor a file.
@@ -23,8 +26,11 @@ public:
 
 private:
     bool Play(SoundSource source, const QString& name);
+    bool PlayEvent(const QByteArray& id);
+    bool PlayFile(const QString& name);
 
     ca_context* FContext = nullptr;
+    PulseWaveOutput FWaves;
 };
 
 } // namespace platform

@@ -20,8 +20,11 @@ QString DesktopShellName() {
     return name.value_or(QStringLiteral("progman.exe"));
 }
 
+QtDesktopShell::QtDesktopShell(std::function<bool()> areaAvailable)
+    : FAreaAvailable(std::move(areaAvailable)) {}
+
 std::optional<QString> QtDesktopShell::ShellName() {
-    if (QSystemTrayIcon::isSystemTrayAvailable())
+    if (FAreaAvailable ? FAreaAvailable() : QSystemTrayIcon::isSystemTrayAvailable())
         return QStringLiteral("EXPLORER.EXE");
     for (const char* variable : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION"}) {
         const QString value = qEnvironmentVariable(variable).section(u':', 0, 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -20,11 +21,16 @@ void SetDesktopShell(DesktopShell* shell);
 // The answer of the shell chosen, or "progman.exe" when there is none or it cannot tell.
 QString DesktopShellName();
 
-// The shell of a Qt desktop: "EXPLORER.EXE" when Qt finds a notification area, otherwise the
+// The shell of a Qt desktop: "EXPLORER.EXE" when there is a notification area, otherwise the
 // desktop's own name (the first of XDG_CURRENT_DESKTOP, else DESKTOP_SESSION), or nothing.
 class QtDesktopShell : public DesktopShell {
 public:
+    // Whether there is a notification area is asked of the given function, by default of Qt.
+    explicit QtDesktopShell(std::function<bool()> areaAvailable = nullptr);
     std::optional<QString> ShellName() override;
+
+private:
+    std::function<bool()> FAreaAvailable;
 };
 
 } // namespace platform

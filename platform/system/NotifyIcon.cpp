@@ -26,6 +26,10 @@ bool NotifyIconSet::Take(DWORD message, const NOTIFYICONDATA& data) {
     }
 }
 
+std::optional<QSize> NotifyArea::IconSize(HWND, UINT) {
+    return std::nullopt;
+}
+
 void SetNotifyArea(NotifyArea* area) {
     currentArea = area;
 }
@@ -33,6 +37,11 @@ void SetNotifyArea(NotifyArea* area) {
 bool Shell_NotifyIconA(DWORD message, const NOTIFYICONDATA* data) {
     NotifyArea* area = currentArea;
     return area && data && area->Notify(message, *data);
+}
+
+std::optional<QSize> NotifyIconSize(HWND window, UINT id) {
+    NotifyArea* area = currentArea;
+    return area ? area->IconSize(window, id) : std::nullopt;
 }
 
 } // namespace platform

@@ -3,8 +3,10 @@
 #include "platform/graphics/Icon.h"
 #include "platform/messages/Messages.h"
 
+#include <QSize>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -39,6 +41,9 @@ class NotifyArea {
 public:
     virtual ~NotifyArea() = default;
     virtual bool Notify(DWORD message, const NOTIFYICONDATA& data) = 0;
+    // The size in pixels the area shows the icon of window and id at, when it tells; asked on
+    // the main thread.
+    virtual std::optional<QSize> IconSize(HWND window, UINT id);
 };
 
 // Which icons the shell holds, and whether it takes a request: an add for an icon it has, or a
@@ -60,5 +65,9 @@ void SetNotifyArea(NotifyArea* area);
 // The notification area request: add, modify or delete the icon the record names. Answers
 // whether the shell took it.
 bool Shell_NotifyIconA(DWORD message, const NOTIFYICONDATA* data);
+
+// The size the notification area shows the icon of window and id at, when it tells: a picture
+// drawn at that size is shown as drawn, not resampled.
+std::optional<QSize> NotifyIconSize(HWND window, UINT id);
 
 } // namespace platform

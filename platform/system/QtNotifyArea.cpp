@@ -1,25 +1,165 @@
 #include "platform/system/QtNotifyArea.h"
 
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusServiceWatcher>
+#include <QMouseEvent>
 #include <QPixmap>
+#include <QTimer>
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <xcb/xcb.h>
 
 namespace platform {
+
+namespace {
+
+// The name a StatusNotifierItem panel owns on the session bus.
+const QString StatusNotifierWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+
+// The button-down message of a mouse button; its button-up and double click follow it, 1 and 2
+// further on.
+std::optional<UINT> ButtonDown(Qt::MouseButton button) {
+    switch (button) {
+    case Qt::LeftButton:
+        return WM_LBUTTONDOWN;
+    case Qt::RightButton:
+        return WM_RBUTTONDOWN;
+    case Qt::MiddleButton:
+        return WM_MBUTTONDOWN;
+    default:
+        return std::nullopt;
+    }
+}
+
+// How often the XEmbed tray's owner is looked at: a tray that appears gets the icon well within
+// two seconds.
+constexpr int TrayLookMs = 500;
+
+// The program's connection to its X display, or null off X11.
+xcb_connection_t* OwnX11Connection() {
+    if (!qGuiApp || QGuiApplication::platformName() != QStringLiteral("xcb"))
+        return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// The window that owns the XEmbed tray selection (_NET_SYSTEM_TRAY_S<screen>) of the display's
+// default screen, or 0: no tray, or no X display.
+std::uint32_t XEmbedTrayOwner() {
+    xcb_connection_t* connection = OwnX11Connection();
+    if (!connection)
+        return 0;
+    static const xcb_atom_t selection = [connection] {
+        // The screen is the number after the dot in the display name, 0 without one.
+        const QByteArray display = qgetenv("DISPLAY");
+        const qsizetype dot = display.lastIndexOf('.');
+        const int screen = dot > display.lastIndexOf(':') ? display.mid(dot + 1).toInt() : 0;
+        const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(screen);
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection,
+            xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()),
+            nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return atom;
+    }();
+    if (selection == XCB_ATOM_NONE)
+        return 0;
+    xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(
+        connection, xcb_get_selection_owner(connection, selection), nullptr);
+    const std::uint32_t owner = reply ? reply->owner : 0;
+    std::free(reply);
+    return owner;
+}
+
+std::optional<UINT> MouseMessageOf(const QEvent& event) {
+    const auto* mouse = static_cast<const QMouseEvent*>(&event);
+    switch (event.type()) {
+    case QEvent::MouseButtonPress:
+        return ButtonDown(mouse->button());
+    case QEvent::MouseButtonRelease:
+        if (const auto down = ButtonDown(mouse->button()))
+            return *down + 1;
+        return std::nullopt;
+    case QEvent::MouseButtonDblClick:
+        if (const auto down = ButtonDown(mouse->button()))
+            return *down + 2;
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+QtNotifyArea::QtNotifyArea() {
+    // Qt chooses its kind of notification area once, at its first look: a StatusNotifierItem when
+    // a panel's watcher is on the session bus, else an icon in an XEmbed tray. The area followed
+    // is the one of that kind.
+    QSystemTrayIcon::isSystemTrayAvailable();
+    const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    FStatusNotifier = bus && bus->isServiceRegistered(StatusNotifierWatcher);
+    if (FStatusNotifier) {
+        FWatcherThere = true;
+        auto* watcher =
+            new QDBusServiceWatcher(StatusNotifierWatcher, QDBusConnection::sessionBus(),
+                                    QDBusServiceWatcher::WatchForOwnerChange, this);
+        connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+                [this](const QString&, const QString&, const QString& owner) {
+                    FWatcherThere = !owner.isEmpty();
+                    FollowDesktop();
+                });
+    } else if (OwnX11Connection()) {
+        // X tells of a new selection owner only those who ask for selection events, so the
+        // owner is looked at now and then.
+        FTrayOwner = XEmbedTrayOwner();
+        auto* look = new QTimer(this);
+        connect(look, &QTimer::timeout, this, [this] {
+            const std::uint32_t owner = XEmbedTrayOwner();
+            if (owner == FTrayOwner)
+                return;
+            FTrayOwner = owner;
+            FollowDesktop();
+        });
+        look->start(TrayLookMs);
+    }
+    FAvailable = FStatusNotifier ? FWatcherThere : FTrayOwner != 0;
+}
 
 QtNotifyArea::~QtNotifyArea() = default;
 
 bool QtNotifyArea::Notify(DWORD message, const NOTIFYICONDATA& data) {
+    // One lock for the answer and the queue: requests are carried out in the order answered.
+    const std::lock_guard lock(FQueueLock);
     if (!FIcons.Take(message, data))
         return false;
-    Request request{message, data, TIcon::ImageOf(data.hIcon)};
-    // Runs at once on the main thread, queued in order from any other.
-    QMetaObject::invokeMethod(
-        this, [this, request] { Carry(request); }, Qt::AutoConnection);
+    const bool first = FQueue.empty();
+    FQueue.push_back({message, data, TIcon::ImageOf(data.hIcon)});
+    if (first)
+        QMetaObject::invokeMethod(this, &QtNotifyArea::CarryQueued, Qt::QueuedConnection);
     return true;
+}
+
+void QtNotifyArea::SetPanelMenu(QMenu* menu) {
+    FPanelMenu = menu;
+    if (FStatusNotifier)
+        for (auto& [key, shown] : FShown)
+            shown.Icon->setContextMenu(menu);
 }
 
 QSystemTrayIcon* QtNotifyArea::Find(HWND window, UINT id) const {
     const auto found = FShown.find({window, id});
     return found == FShown.end() ? nullptr : found->second.Icon.get();
+}
+
+std::optional<QSize> QtNotifyArea::IconSize(HWND window, UINT id) {
+    const auto found = FShown.find({window, id});
+    if (found == FShown.end() || !found->second.Embedded || !found->second.Embedded->isVisible())
+        return std::nullopt;
+    return found->second.Embedded->size();
 }
 
 std::vector<UINT> QtNotifyArea::MouseMessagesFor(QSystemTrayIcon::ActivationReason reason) {
@@ -39,6 +179,40 @@ std::vector<UINT> QtNotifyArea::MouseMessagesFor(QSystemTrayIcon::ActivationReas
     return {};
 }
 
+std::vector<QtNotifyArea::Request> QtNotifyArea::Joined(std::vector<Request> requests) {
+    std::vector<Request> joined;
+    for (Request& request : requests) {
+        Request* last = joined.empty() ? nullptr : &joined.back();
+        const bool sameIcon =
+            last && last->Data.hWnd == request.Data.hWnd && last->Data.uID == request.Data.uID;
+        if (!sameIcon || request.Message != NIM_MODIFY || last->Message == NIM_DELETE) {
+            joined.push_back(std::move(request));
+            continue;
+        }
+        const UINT flags = request.Data.uFlags;
+        if (flags & NIF_MESSAGE)
+            last->Data.uCallbackMessage = request.Data.uCallbackMessage;
+        if (flags & NIF_ICON) {
+            last->Data.hIcon = request.Data.hIcon;
+            last->Image = std::move(request.Image);
+        }
+        if (flags & NIF_TIP)
+            std::memcpy(last->Data.szTip, request.Data.szTip, sizeof last->Data.szTip);
+        last->Data.uFlags |= flags;
+    }
+    return joined;
+}
+
+void QtNotifyArea::CarryQueued() {
+    std::vector<Request> requests;
+    {
+        const std::lock_guard lock(FQueueLock);
+        requests.swap(FQueue);
+    }
+    for (const Request& request : Joined(std::move(requests)))
+        Carry(request);
+}
+
 void QtNotifyArea::Carry(const Request& request) {
     const Key key{request.Data.hWnd, request.Data.uID};
     if (request.Message == NIM_ADD) {
@@ -47,7 +221,9 @@ void QtNotifyArea::Carry(const Request& request) {
         connect(shown.Icon.get(), &QSystemTrayIcon::activated, this,
                 [this, key](QSystemTrayIcon::ActivationReason reason) { Activated(key, reason); });
         Apply(shown, request);
-        shown.Icon->show();
+        if (FStatusNotifier)
+            shown.Icon->setContextMenu(FPanelMenu);
+        Show(shown);
         return;
     }
     const auto found = FShown.find(key);
@@ -63,20 +239,71 @@ void QtNotifyArea::Apply(Shown& shown, const Request& request) {
     const NOTIFYICONDATA& data = request.Data;
     if (data.uFlags & NIF_MESSAGE)
         shown.CallbackMessage = data.uCallbackMessage;
-    if (data.uFlags & NIF_ICON)
+    // The desktop hears of a picture or tip only when it changed.
+    if ((data.uFlags & NIF_ICON) && request.Image != shown.Image) {
+        shown.Image = request.Image;
         shown.Icon->setIcon(request.Image ? QIcon(QPixmap::fromImage(*request.Image)) : QIcon());
-    if (data.uFlags & NIF_TIP)
-        shown.Icon->setToolTip(
-            QString::fromUtf8(data.szTip, qsizetype(strnlen(data.szTip, sizeof data.szTip))));
+    }
+    if (data.uFlags & NIF_TIP) {
+        const QString tip =
+            QString::fromUtf8(data.szTip, qsizetype(strnlen(data.szTip, sizeof data.szTip)));
+        if (tip != shown.Icon->toolTip())
+            shown.Icon->setToolTip(tip);
+    }
+}
+
+void QtNotifyArea::Show(Shown& shown) {
+    // On an XEmbed tray the icon's window is a top-level widget made by show(); its mouse
+    // events are taken from it directly, since Qt reports a click only as the button goes down.
+    const QWidgetList before = QApplication::topLevelWidgets();
+    shown.Icon->show();
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (!before.contains(widget) && widget->inherits("QSystemTrayIconSys")) {
+            shown.Embedded = widget;
+            widget->installEventFilter(this);
+        }
+    }
+}
+
+bool QtNotifyArea::eventFilter(QObject* watched, QEvent* event) {
+    const auto found = std::find_if(FShown.begin(), FShown.end(), [watched](const auto& entry) {
+        return entry.second.Embedded == watched;
+    });
+    if (found == FShown.end())
+        return false;
+    const std::optional<UINT> mouse = MouseMessageOf(*event);
+    if (!mouse)
+        return false;
+    Post(found->first, *mouse);
+    return true;
 }
 
 void QtNotifyArea::Activated(Key key, QSystemTrayIcon::ActivationReason reason) {
+    for (const UINT mouse : MouseMessagesFor(reason))
+        Post(key, mouse);
+}
+
+void QtNotifyArea::Post(const Key& key, UINT mouse) const {
     const auto found = FShown.find(key);
     if (found == FShown.end() || !found->second.CallbackMessage)
         return;
-    for (const UINT mouse : MouseMessagesFor(reason))
-        PostMessageA(key.first, found->second.CallbackMessage, key.second,
-                     static_cast<LPARAM>(mouse));
+    PostMessageA(key.first, found->second.CallbackMessage, key.second, static_cast<LPARAM>(mouse));
+}
+
+void QtNotifyArea::FollowDesktop() {
+    const bool available = FStatusNotifier ? FWatcherThere : FTrayOwner != 0;
+    // An icon shown while there was no tray, or whose tray went, is out of the new one until it
+    // is shown again. (A StatusNotifierItem registers again with a new watcher by itself.)
+    if (available && !FStatusNotifier)
+        for (auto& [key, shown] : FShown)
+            if (!shown.Embedded || !shown.Embedded->isVisible()) {
+                shown.Icon->hide();
+                Show(shown);
+            }
+    if (available == FAvailable)
+        return;
+    FAvailable = available;
+    emit AvailabilityChanged(available);
 }
 
 } // namespace platform

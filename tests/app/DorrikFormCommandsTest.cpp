@@ -47,13 +47,13 @@ TEST_F(DorrikFormCommands, TheTimerItemArmsWithItsMinutesAndTheNextChoiceDisarms
     EXPECT_TRUE(form.TimerSel->Checked());
     EXPECT_FALSE(form.TimerEdit->isEnabled());
     EXPECT_EQ(form.TimerSel->Caption(), QStringLiteral("ﾀｲﾏｰ(&T) : 5 分後"));
-    EXPECT_EQ(form.TimerStart, Now());
+    EXPECT_EQ(form.TimerStart, ElapsedMSecs());
 
     form.TimerSel->Action().trigger();
     EXPECT_FALSE(form.TimerChk->Checked());
     EXPECT_FALSE(form.TimerSel->Checked());
     EXPECT_TRUE(form.TimerEdit->isEnabled());
-    EXPECT_EQ(form.TimerStart, 0);
+    EXPECT_FALSE(form.TimerStart);
 }
 
 TEST_F(DorrikFormCommands, EachAlarmItemMirrorsTheBoxItsTagNames) {

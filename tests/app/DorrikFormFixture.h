@@ -55,9 +55,10 @@ protected:
         return MakeForm();
     }
 
-    // One tick of the clock at the given time of the test day (or another day).
+    // One tick of the clock at the given time of the test day (or another day), the time having
+    // passed until then.
     void TickAt(QTime time, int dayOffset = 0) {
-        Time.Set(QDateTime(Day.addDays(dayOffset), time));
+        Time.RunTo(QDateTime(Day.addDays(dayOffset), time));
         Form->Clock->TimerTick(nullptr);
     }
 

@@ -2,6 +2,7 @@
 #include "tests/platform/FileDrop.h"
 
 #include "app/ExtUnits.h"
+#include "platform/application/Application.h"
 #include "platform/graphics/Colors.h"
 
 #include <QDir>
@@ -136,6 +137,55 @@ TEST_F(DorrikFormStart, WithoutAnAnswerOrAnotherShellTheFormStandsMinimized) {
     }
 }
 
+// The taskbar entry as last set: "ShowWindow(handle,5)" shown, "ShowWindow(handle,0)" hidden.
+std::string LastTaskbarEntry(const RecordingDesktop& desktop) {
+    std::string last;
+    for (const std::string& action : desktop.Actions())
+        if (action.starts_with("ShowWindow("))
+            last = action;
+    return last;
+}
+
+TEST_F(DorrikFormStart, FollowsTheNotificationAreaAsItComesAndGoes) {
+    const std::string handle = std::to_string(Application().Handle());
+    const std::string onTaskbar = "ShowWindow(" + handle + ",5)";
+    const std::string offTaskbar = "ShowWindow(" + handle + ",0)";
+    DesktopShell.Set(QStringLiteral("progman.exe"));
+    TDorrikForm& form = MakeForm();
+    form.ShowAtStart();
+    EXPECT_TRUE(form.isMinimized());
+    EXPECT_EQ(LastTaskbarEntry(Desktop), onTaskbar) << "the minimized window is on the taskbar";
+
+    DesktopShell.Set(QStringLiteral("EXPLORER.EXE"));
+    form.DesktopChanged();
+    EXPECT_TRUE(form.IsExplorer);
+    EXPECT_FALSE(form.isVisible()) << "the icon stands for the program now";
+    EXPECT_EQ(LastTaskbarEntry(Desktop), offTaskbar);
+
+    DesktopShell.Set(QStringLiteral("progman.exe"));
+    form.DesktopChanged();
+    EXPECT_FALSE(form.IsExplorer);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.isMinimized());
+    EXPECT_TRUE(form.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_EQ(LastTaskbarEntry(Desktop), onTaskbar);
+
+    // A settings window open when the area comes stays open; its minimize button then hides it.
+    form.setWindowState(Qt::WindowNoState);
+    form.show();
+    DesktopShell.Set(QStringLiteral("EXPLORER.EXE"));
+    form.DesktopChanged();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(form.isMinimized());
+    form.CloseBtnClick(form.CloseBtn);
+    EXPECT_FALSE(form.isVisible());
+
+    // Told again of the same desktop, nothing moves.
+    const auto actions = Desktop.Actions().size();
+    form.DesktopChanged();
+    EXPECT_EQ(Desktop.Actions().size(), actions);
+}
+
 struct PositionCase {
     int Offset; // from the screen's width (Left) or height (Top); INT32_MIN: the value -20
     bool Kept;
@@ -190,7 +240,7 @@ TEST_F(DorrikFormStart, TheTimerAlwaysStartsDisarmed) {
     TDorrikForm& form = MakeForm();
     EXPECT_FALSE(form.TimerChk->Checked());
     EXPECT_FALSE(form.TimerSel->Checked());
-    EXPECT_EQ(form.TimerStart, 0);
+    EXPECT_FALSE(form.TimerStart);
     EXPECT_TRUE(form.TimerEdit->isEnabled());
     EXPECT_EQ(form.TimerSel->Caption(), QStringLiteral("ﾀｲﾏｰ(&T) : 5 分後"));
 }

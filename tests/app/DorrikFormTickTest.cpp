@@ -80,7 +80,7 @@ TEST_P(CountdownTimer, FiresAtTheFirstTickPastItsDeadlineAndDisarms) {
     EXPECT_FALSE(form.TimerEdit->isEnabled());
     EXPECT_EQ(ControlColor(*form.TimerEdit), clBtnFace);
     EXPECT_TRUE(form.TimerSel->Checked());
-    EXPECT_GT(form.TimerStart, 0);
+    EXPECT_TRUE(form.TimerStart);
 
     const QTime deadline = QTime(10, 0, 0).addSecs(minutes * 60);
     TickAt(minutes ? deadline.addSecs(-1) : deadline);
@@ -94,7 +94,7 @@ TEST_P(CountdownTimer, FiresAtTheFirstTickPastItsDeadlineAndDisarms) {
     EXPECT_FALSE(form.TimerSel->Checked());
     EXPECT_TRUE(form.TimerEdit->isEnabled());
     EXPECT_EQ(ControlColor(*form.TimerEdit), clWindow);
-    EXPECT_EQ(form.TimerStart, 0);
+    EXPECT_FALSE(form.TimerStart);
     EXPECT_EQ(form.TimerSel->Caption(), QStringLiteral("ﾀｲﾏｰ(&T) : %1 分後").arg(minutes));
 
     TickAt(deadline.addSecs(2));
@@ -102,6 +102,38 @@ TEST_P(CountdownTimer, FiresAtTheFirstTickPastItsDeadlineAndDisarms) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Minutes, CountdownTimer, testing::Values(0, 1, 90));
+
+// The wall clock jumps while a 20-minute timer armed at 02:50 runs: summer time begins or ends,
+// or the clock is set by hand. The timer still ends 20 minutes after it was armed.
+class CountdownTimerAcrossAClockJump : public DorrikFormTick,
+                                       public testing::WithParamInterface<int> {};
+
+TEST_P(CountdownTimerAcrossAClockJump, EndsAfterTheMinutesGoneByNotTheClocks) {
+    const int jumpMinutes = GetParam();
+    TDorrikForm& form = MakeFormAt(QTime(2, 50, 0));
+    form.TimerEdit->setText(QStringLiteral("20"));
+    form.TimerChk->SetChecked(true);
+
+    TickAt(QTime(2, 55, 0));
+    Time.Set(Time.Now().addSecs(jumpMinutes * 60));
+    const QTime jumped = QTime(2, 55, 0).addSecs(jumpMinutes * 60);
+    // Each minute gone by after the jump, up to a second before the twenty minutes are full.
+    for (int minute = 1; minute < 15; ++minute)
+        TickAt(jumped.addSecs(minute * 60));
+    TickAt(jumped.addSecs(15 * 60 - 1));
+    EXPECT_THAT(Sound.Calls, IsEmpty()) << "the clock moved by " << jumpMinutes << " minutes";
+    EXPECT_TRUE(form.TimerChk->Checked());
+
+    TickAt(jumped.addSecs(15 * 60 + 1));
+    EXPECT_THAT(Sound.Calls, ElementsAre(Slot(4)));
+    EXPECT_THAT(Boxes.Calls, ElementsAre(TimeBox));
+}
+
+INSTANTIATE_TEST_SUITE_P(Jumps, CountdownTimerAcrossAClockJump, testing::Values(60, -60, 30, -19),
+                         [](const testing::TestParamInfo<int>& jump) {
+                             return (jump.param < 0 ? "Back" : "Forward") +
+                                    std::to_string(std::abs(jump.param));
+                         });
 
 struct MinutesText {
     const char* Typed;
@@ -299,6 +331,20 @@ TEST_F(DorrikFormTick, TheIconShowsOnlyTheHands) {
     EXPECT_EQ(faceColoured.White, 0);
     EXPECT_EQ(faceColoured.Other, 0);
     EXPECT_GT(faceColoured.Red, 0);
+}
+
+TEST_F(DorrikFormTick, TheFaceIsDrawnAtTheSizeTheAreaShowsIt) {
+    TDorrikForm& form = MakeFormAt(QTime(10, 8, 37));
+    for (const QSize size : {QSize(22, 30), QSize(16, 16), QSize(48, 48), QSize(32, 32)}) {
+        Desktop.SetIconSize(size);
+        TickAt(QTime(10, 8, 38));
+        const QImage shown = form.TaskBar->Icon()->Image();
+        EXPECT_EQ(shown.size(), size);
+        const IconPixels pixels = Count(shown, qRgb(255, 255, 255));
+        EXPECT_GT(pixels.White, 0) << size.width() << "x" << size.height();
+        EXPECT_GT(pixels.Red, 0) << size.width() << "x" << size.height();
+        EXPECT_EQ(pixels.Other, 0) << size.width() << "x" << size.height();
+    }
 }
 
 TEST_F(DorrikFormTick, AFailedDrawingSkipsTheChecksOfThatTickOnly) {

@@ -3,12 +3,14 @@
 # wave file in each of the four slots and the given settings, the program plays nothing for two
 # seconds, then the one slot's wave reaches the sound server's null sink. The fixed alarm (slot 3)
 # also shows the box "時刻です"; a chime shows none.
-# Arguments after the program and the face renderer: start time, slot, settings lines.
+# Arguments after the program and the face renderer: start time, slot, the waves' sample format
+# as sox options ("-b 24", "-e floating-point -b 32"), settings lines.
 source "$(dirname "$0")/fixture.sh"
 start_time=$3
 slot=$4
-shift 4
-for n in 1 2 3 4; do make_wave "$work/slot$n.wav"; done
+read -ra wave_format <<<"$5"
+shift 5
+for n in 1 2 3 4; do make_wave "$work/slot$n.wav" "${wave_format[@]}"; done
 write_settings '[Wave]' "$@" "WaveSelBtn1=\xA2$work/slot1.wav\xA3" \
     "WaveSelBtn2=\xA2$work/slot2.wav\xA3" "WaveSelBtn3=\xA2$work/slot3.wav\xA3" \
     "WaveSelBtn4=\xA2$work/slot4.wav\xA3"
@@ -37,4 +39,4 @@ else
     sleep 1
     [ -z "$(window_titled Dorrik)" ] || fail "a chime showed a box"
 fi
-echo "slot $slot's wave played $at ms after a start three seconds before it was due"
+echo "slot $slot's wave (sox ${wave_format[*]}) played $at ms after a start three seconds before it was due"

@@ -2,6 +2,7 @@
 # No tray host: the program stands as a minimized window titled with the time of day, and its
 # icon is the face of the current time, drawn anew every second.
 source "$(dirname "$0")/fixture.sh"
+source "$(dirname "$0")/panels.sh"
 start_display
 start_program
 
@@ -15,6 +16,7 @@ find_window() {
     return 1
 }
 wait_for 30 find_window || fail "no window titled with the time of day"
+on_taskbar_minimized "$window" || fail "the minimized window is not one that taskbars list"
 state=$(xprop -id "$window" _NET_WM_STATE)
 [[ $state == *_NET_WM_STATE_HIDDEN* ]] || fail "the window is not minimized: $state"
 

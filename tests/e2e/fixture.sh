@@ -194,9 +194,10 @@ start_sound() {
     wait_for 100 pactl info >/dev/null 2>&1 || fail "PulseAudio did not start"
 }
 
-# A wave file of a few seconds' tone in 16-bit PCM, as the desktop's sound files are.
+# A wave file of a few seconds' tone in 16-bit PCM, as the desktop's sound files are, or in the
+# sample format that sox options after the file name give ("-b 24", "-e floating-point -b 32").
 make_wave() {
-    sox -n -r 44100 -c 2 -b 16 "$1" synth 4 sine 660 || fail "sox could not make $1"
+    sox -n -r 44100 -c 2 -b 16 "${@:2}" "$1" synth 4 sine 660 || fail "sox could not make $1"
 }
 
 # Whether a stream plays into the null sink now; with a file name, a stream of that file.

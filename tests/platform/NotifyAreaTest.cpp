@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <thread>
+#include <tuple>
 
 using namespace platform;
 using testing::ElementsAre;
@@ -137,6 +138,71 @@ TEST_F(QtNotifyAreaTest, EachActivationMapsToAButtonGoingDownThenUp) {
         {QSystemTrayIcon::Unknown, {}}};
     for (const auto& [reason, messages] : cases)
         EXPECT_EQ(QtNotifyArea::MouseMessagesFor(reason), messages) << reason;
+}
+
+// A tick sets the icon, then the tip: the desktop gets one update with both.
+TEST(QtNotifyAreaJoin, AModifyJoinsTheAddOrModifyOfTheSameIconBeforeIt) {
+    using Queued = QtNotifyArea::Request;
+    const QImage face(2, 2, QImage::Format_ARGB32);
+    const auto request = [&](DWORD message, UINT id, const char* tip, HICON icon, UINT flags) {
+        NOTIFYICONDATA data = Record(5, id, tip, icon);
+        data.uFlags = flags;
+        return Queued{message, data, icon ? std::optional(face) : std::nullopt};
+    };
+    const auto summary = [](const std::vector<Queued>& requests) {
+        std::vector<std::tuple<DWORD, UINT, std::string, HICON, UINT>> rows;
+        for (const Queued& r : requests)
+            rows.emplace_back(r.Message, r.Data.uID, r.Data.szTip, r.Data.hIcon, r.Data.uFlags);
+        return rows;
+    };
+    using Row = std::tuple<DWORD, UINT, std::string, HICON, UINT>;
+    const UINT all = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    const struct {
+        const char* Name;
+        std::vector<Queued> In;
+        std::vector<Row> Out;
+    } cases[] = {
+        {"TickIconThenTip",
+         {request(NIM_MODIFY, 1, "10:00:00", 8, all), request(NIM_MODIFY, 1, "10:00:01", 8, all)},
+         {{NIM_MODIFY, 1, "10:00:01", 8, all}}},
+        {"AddTakesTheModifyAfterIt",
+         {request(NIM_ADD, 1, "a", 7, all), request(NIM_MODIFY, 1, "b", 8, all)},
+         {{NIM_ADD, 1, "b", 8, all}}},
+        {"OnlyTheFieldsNamedChange",
+         {request(NIM_MODIFY, 1, "a", 7, NIF_TIP), request(NIM_MODIFY, 1, "b", 8, NIF_ICON)},
+         {{NIM_MODIFY, 1, "a", 8, NIF_TIP | NIF_ICON}}},
+        {"AnotherIconBetweenKeepsBoth",
+         {request(NIM_MODIFY, 1, "a", 7, all), request(NIM_MODIFY, 2, "b", 7, all),
+          request(NIM_MODIFY, 1, "c", 7, all)},
+         {{NIM_MODIFY, 1, "a", 7, all},
+          {NIM_MODIFY, 2, "b", 7, all},
+          {NIM_MODIFY, 1, "c", 7, all}}},
+        {"DeleteAndAddAgainStay",
+         {request(NIM_DELETE, 1, "a", 7, all), request(NIM_MODIFY, 1, "b", 7, all),
+          request(NIM_ADD, 1, "c", 7, all)},
+         {{NIM_DELETE, 1, "a", 7, all}, {NIM_MODIFY, 1, "b", 7, all}, {NIM_ADD, 1, "c", 7, all}}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<Queued> joined = QtNotifyArea::Joined(c.In);
+        EXPECT_EQ(summary(joined), c.Out) << c.Name;
+    }
+    const std::vector<Queued> joined = QtNotifyArea::Joined(
+        {request(NIM_MODIFY, 1, "a", 0, all), request(NIM_MODIFY, 1, "b", 8, NIF_ICON)});
+    ASSERT_EQ(joined.size(), 1u);
+    EXPECT_EQ(joined[0].Image, face) << "the later picture goes with the later handle";
+}
+
+// An older frame from another thread never overtakes a later request of the main thread.
+TEST_F(QtNotifyAreaTest, RequestsOfEveryThreadReachTheDesktopInTheOrderMade) {
+    ASSERT_TRUE(Send(NIM_ADD, Record(Window, 1, "added")));
+    std::thread([&] {
+        const NOTIFYICONDATA frame = Record(Window, 1, "frame");
+        Shell_NotifyIconA(NIM_MODIFY, &frame);
+    }).join();
+    const NOTIFYICONDATA tick = Record(Window, 1, "tick");
+    ASSERT_TRUE(Shell_NotifyIconA(NIM_MODIFY, &tick));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Area.Find(Window, 1)->toolTip(), QStringLiteral("tick"));
 }
 
 TEST_F(QtNotifyAreaTest, RequestsFromAnotherThreadAreCarriedOutOnTheMainThreadInOrder) {

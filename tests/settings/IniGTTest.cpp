@@ -17,6 +17,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <optional>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -144,6 +145,83 @@ INSTANTIATE_TEST_SUITE_P(Executables, DefaultName,
                                          DefaultNameCase{"_Tool", "_tool.ini"},
                                          DefaultNameCase{"ÄRGER", "Ärger.ini"},
                                          DefaultNameCase{"時計.EXE", "時計.ini"}));
+
+// Where the settings of a program in a given folder go: beside it for portable use, otherwise in
+// the user's configuration folder, which is made for the first save.
+struct PlaceCase {
+    const char* what;
+    bool folderExists;
+    bool folderWritable;
+    bool holdsIni;
+    bool besideProgram;
+};
+
+class SettingsPlace : public testing::TestWithParam<PlaceCase> {
+protected:
+    SettingsPlace() : FConfigBefore(qgetenv("XDG_CONFIG_HOME")) {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(FConfig.path()));
+    }
+    ~SettingsPlace() override {
+        QFile(FProgramFolder)
+            .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_CONFIG_HOME", FConfigBefore);
+        ResetExeNameSource();
+    }
+
+    QTemporaryDir FConfig;
+    QTemporaryDir FRoot;
+    QString FProgramFolder = FRoot.filePath(QStringLiteral("bin"));
+
+private:
+    QByteArray FConfigBefore;
+};
+
+TEST_P(SettingsPlace, IsBesideTheProgramOnlyWhereItCanBeSavedOrIsAlready) {
+    const PlaceCase& c = GetParam();
+    if (!c.folderWritable && c.folderExists && !c.holdsIni && ::geteuid() == 0) {
+        GTEST_SKIP() << "a folder the superuser cannot write needs another kind of mount";
+    }
+    if (c.folderExists) {
+        ASSERT_TRUE(QDir().mkpath(FProgramFolder));
+    }
+    const QString beside = FProgramFolder + QStringLiteral("/Dorrik.ini");
+    if (c.holdsIni)
+        WriteFileBytes(beside, "[Config]\nLeft=5\n");
+    if (!c.folderWritable && c.folderExists) {
+        ASSERT_TRUE(QFile(FProgramFolder).setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+    }
+    const QString exe = FProgramFolder + QStringLiteral("/Dorrik");
+    SetExeNameSource([exe] { return exe; });
+
+    TIniGT ini(nullptr);
+    ini.SetDefaultDir(ddApplication);
+    ini.SetFence(fnVer11Mode);
+    ini.Loaded();
+
+    const QString userFile = FConfig.path() + QStringLiteral("/Dorrik/Dorrik.ini");
+    EXPECT_EQ(ini.IniFileName(), c.besideProgram ? beside : userFile);
+    EXPECT_EQ(ini.FileName(), QStringLiteral("Dorrik.ini"));
+    EXPECT_EQ(ApplicationIniPath(DefaultIniFileName()), ini.IniFileName());
+    if (c.holdsIni) {
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("Config"), QStringLiteral("Left"), 0), 5);
+    }
+    if (c.besideProgram)
+        return;
+    // Nothing is written until the first save, which then creates the file.
+    EXPECT_FALSE(QFile::exists(userFile));
+    ini.Update([&ini] { ini.WriteInteger(QStringLiteral("Config"), QStringLiteral("Top"), 7); });
+    EXPECT_EQ(ReadFileBytes(userFile), "[Config]\nTop=7\n");
+    EXPECT_FALSE(QFile::exists(beside));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, SettingsPlace,
+    testing::Values(PlaceCase{"WritableFolder", true, true, false, true},
+                    PlaceCase{"WritableFolderWithSettings", true, true, true, true},
+                    PlaceCase{"ReadOnlyFolderWithSettings", true, false, true, true},
+                    PlaceCase{"ReadOnlyFolder", true, false, false, false},
+                    PlaceCase{"MissingFolder", false, false, false, false}),
+    [](const testing::TestParamInfo<PlaceCase>& place) { return place.param.what; });
 
 TEST_F(IniGTFixture, LoadedKeepsAGivenName) {
     TIniGT ini(nullptr);

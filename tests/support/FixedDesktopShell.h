@@ -14,6 +14,8 @@ public:
     FixedDesktopShell& operator=(const FixedDesktopShell&) = delete;
 
     std::optional<QString> ShellName() override { return FName; }
+    // The desktop changed: from now on the shell is named so.
+    void Set(std::optional<QString> name) { FName = std::move(name); }
 
 private:
     std::optional<QString> FName;

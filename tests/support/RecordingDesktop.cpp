@@ -42,6 +42,16 @@ bool RecordingDesktop::GetCursorPos(TPoint& point) {
     return true;
 }
 
+std::optional<QSize> RecordingDesktop::IconSize(HWND, UINT) {
+    const std::lock_guard lock(FLock);
+    return FIconSize;
+}
+
+void RecordingDesktop::SetIconSize(std::optional<QSize> size) {
+    const std::lock_guard lock(FLock);
+    FIconSize = size;
+}
+
 void RecordingDesktop::SetCursor(TPoint point) {
     const std::lock_guard lock(FLock);
     FCursor = point;

@@ -1,0 +1,77 @@
+#include "app/Autostart.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+
+// The entry is named like the installed application entry, so that desktops pair the two.
+const QString EntryName = QStringLiteral("org.example.Dorrik.desktop");
+
+// One Exec argument: always quoted, with the characters quoting keeps special escaped, then
+// escaped once more as a string value, and a field-code percent doubled.
+QString ExecArgument(const QString& argument) {
+    QString quoted;
+    for (const QChar c : argument) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            quoted += u'\\';
+        quoted += c;
+    }
+    quoted = u'"' + quoted + u'"';
+    return quoted.replace(u'\\', QStringLiteral("\\\\")).replace(u'%', QStringLiteral("%%"));
+}
+
+bool HasControlCharacter(const QString& text) {
+    for (const QChar c : text)
+        if (c.category() == QChar::Other_Control)
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString AutostartEntryPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/autostart/") + EntryName;
+}
+
+QString AutostartEntry(const QString& program) {
+    return QStringLiteral("[Desktop Entry]\n"
+                          "Type=Application\n"
+                          "Name=Dorrik\n"
+                          "Comment=Analogue clock in the notification area\n"
+                          "Exec=%1\n"
+                          "Icon=org.example.Dorrik\n"
+                          "Terminal=false\n"
+                          "X-GNOME-Autostart-enabled=true\n")
+        .arg(ExecArgument(program));
+}
+
+AutostartResult SetAutostart(bool on, const QString& program) {
+    const QString path = AutostartEntryPath();
+    if (!on) {
+        if (!QFile::exists(path))
+            return {true, QStringLiteral("No autostart entry at %1; nothing to remove.").arg(path)};
+        QFile entry(path);
+        if (!entry.remove())
+            return {false, QStringLiteral("Cannot remove %1: %2").arg(path, entry.errorString())};
+        return {true, QStringLiteral("Removed the autostart entry %1.").arg(path)};
+    }
+    // A line break in the path would end the Exec line early and start another key.
+    if (HasControlCharacter(program))
+        return {false,
+                QStringLiteral("The program's path %1 cannot be written into an autostart entry.")
+                    .arg(program)};
+    if (!QDir().mkpath(QFileInfo(path).path()))
+        return {false, QStringLiteral("Cannot create the folder of %1.").arg(path)};
+    QSaveFile entry(path);
+    if (!entry.open(QIODevice::WriteOnly) || entry.write(AutostartEntry(program).toUtf8()) < 0 ||
+        !entry.commit())
+        return {false, QStringLiteral("Cannot write %1: %2").arg(path, entry.errorString())};
+    return {true,
+            QStringLiteral("Wrote the autostart entry %1; Dorrik now starts with the session.")
+                .arg(path)};
+}

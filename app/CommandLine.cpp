@@ -1,0 +1,106 @@
+#include "app/CommandLine.h"
+
+#include "app/Autostart.h"
+#include "platform/rtl/Paths.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <cstdio>
+
+namespace {
+
+// Everything that prints goes to one of the standard streams in the locale's encoding.
+void Print(std::FILE* stream, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+class Options {
+public:
+    Options() {
+        FParser.setApplicationDescription(
+            QStringLiteral("An analogue clock in the notification area.\n"
+                           "Qt's own options (-platform, -style, -reverse, ...) work too."));
+        FParser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        FParser.addOptions({FHelp, FVersion, FAutostart});
+    }
+
+    // False with an error text when an option is unknown or lacks its value.
+    bool Parse(const QStringList& arguments) { return FParser.parse(arguments); }
+
+    bool Ends() const {
+        return FParser.isSet(FHelp) || FParser.isSet(FVersion) || FParser.isSet(FAutostart);
+    }
+
+    // Carries out the ending option; needs the application object.
+    std::optional<int> Ending() const {
+        if (FParser.isSet(FHelp)) {
+            Print(stdout, FParser.helpText());
+            return 0;
+        }
+        if (FParser.isSet(FVersion)) {
+            Print(stdout, QStringLiteral("Dorrik %1\n").arg(QStringLiteral(DORRIK_VERSION)));
+            return 0;
+        }
+        if (FParser.isSet(FAutostart))
+            return Autostart(FParser.value(FAutostart));
+        return std::nullopt;
+    }
+
+    std::optional<int> Refusal() const {
+        if (!FParser.errorText().isEmpty())
+            return Refuse(FParser.errorText());
+        if (!FParser.positionalArguments().isEmpty())
+            return Refuse(QStringLiteral("Unexpected argument '%1'.")
+                              .arg(FParser.positionalArguments().constFirst()));
+        return std::nullopt;
+    }
+
+private:
+    static int Refuse(const QString& error) {
+        Print(stderr,
+              QStringLiteral("Dorrik: %1\nTry 'Dorrik --help' for more information.\n").arg(error));
+        return 2;
+    }
+
+    static int Autostart(const QString& value) {
+        if (value != QStringLiteral("on") && value != QStringLiteral("off"))
+            return Refuse(QStringLiteral("--autostart takes 'on' or 'off', not '%1'.").arg(value));
+        const AutostartResult result =
+            SetAutostart(value == QStringLiteral("on"), platform::ExeName());
+        Print(result.Done ? stdout : stderr, result.Message + u'\n');
+        return result.Done ? 0 : 1;
+    }
+
+    QCommandLineParser FParser;
+    const QCommandLineOption FHelp{{QStringLiteral("h"), QStringLiteral("help")},
+                                   QStringLiteral("Show this help and end.")};
+    const QCommandLineOption FVersion{{QStringLiteral("v"), QStringLiteral("version")},
+                                      QStringLiteral("Show the version and end.")};
+    const QCommandLineOption FAutostart{
+        QStringLiteral("autostart"),
+        QStringLiteral("Start Dorrik with the session (on) or no longer (off), then end."),
+        QStringLiteral("on|off")};
+};
+
+} // namespace
+
+std::optional<int> RunEndingOption(int argc, char** argv) {
+    // Only the ending options count here; anything unknown may still be one of Qt's.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    Options options;
+    options.Parse(arguments);
+    if (!options.Ends())
+        return std::nullopt;
+    // Help names the program and autostart finds its path through the application object.
+    QCoreApplication application(argc, argv);
+    return options.Ending();
+}
+
+std::optional<int> RefuseUnknownArguments(const QStringList& arguments) {
+    Options options;
+    options.Parse(arguments);
+    return options.Refusal();
+}

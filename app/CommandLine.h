@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QStringList>
+#include <optional>
+
+// The program's own options. Those that only print or change something and end the program
+// (--help, --version, --autostart) are answered before the desktop is reached, so that they work
+// on any terminal; Qt's own options are taken off by the application object and whatever is left
+// must then be known.
+
+// The status to end with when the arguments ask for one of the ending options.
+std::optional<int> RunEndingOption(int argc, char** argv);
+// The status to end with (2) when the arguments left over after Qt's own are not the program's.
+std::optional<int> RefuseUnknownArguments(const QStringList& arguments);

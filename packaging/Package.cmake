@@ -1,0 +1,27 @@
+# The Debian package of what `cmake --install` installs: `cpack -G DEB` in the build folder, or
+# scripts/package. Its version is the project's; its library dependencies are computed.
+set(CPACK_PACKAGE_NAME dorrik)
+set(CPACK_PACKAGE_VENDOR "The Dorrik developers")
+set(CPACK_PACKAGE_CONTACT "The Dorrik developers <dorrik@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "analogue clock in the notification area")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Dorrik shows the time as a small analogue clock face in the notification area\n\
+of the desktop. Its settings window holds a larger clock, chimes at two times\n\
+of the day, an alarm, a countdown timer and a program started every day at\n\
+midnight.")
+set(CPACK_PACKAGE_HOMEPAGE_URL "https://example.org/dorrik/")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_NAME dorrik)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Sound through the usual sound server, and a font for the program's Japanese texts.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcanberra-pulse, fonts-ipafont-gothic")
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+# The folders a package creates are the system's usual ones.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_GENERATOR DEB)
+include(CPack)

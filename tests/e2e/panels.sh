@@ -1,0 +1,96 @@
+# For the scenarios where the desktop changes under the program: a tray host stopped and started
+# again, a StatusNotifierItem panel of the suite's own (sni_host.py) on the private session bus,
+# and the program's minimized window as a taskbar sees it. Sourced after fixture.sh.
+sni_host=$(dirname "${BASH_SOURCE[0]}")/sni_host.py
+
+# Starts trayer (as high as given, 32 pixels otherwise) and keeps its id in "tray_pid".
+start_tray_host() {
+    start_tray "$@"
+    tray_pid=${pids[${#pids[@]} - 1]}
+}
+
+# Ends a panel started here, by its id, and waits until it is gone.
+end_panel() {
+    local pid=$1 name=$2
+    kill "$pid" 2>/dev/null || fail "$name had ended by itself"
+    panel_gone() { ! kill -0 "$pid" 2>/dev/null; }
+    wait_for 50 panel_gone || fail "$name did not end"
+}
+
+stop_tray_host() { end_panel "$tray_pid" trayer; }
+
+# Starts the panel of our own: it owns the StatusNotifierWatcher name and logs to sni.log what
+# the items do. Its id is kept in "sni_pid".
+start_sni_host() {
+    local started
+    started=$(sni_starts)
+    /usr/bin/python3 "$sni_host" "$work/sni.log" >>"$work/sni-host.err" 2>&1 &
+    sni_pid=$!
+    pids+=("$sni_pid")
+    sni_ready() { [ "$(sni_starts)" -gt "$started" ]; }
+    wait_for 50 sni_ready || fail "the StatusNotifierItem panel did not start"
+}
+
+# How often a panel has started: the lines "watching" in its log.
+sni_starts() {
+    local starts
+    starts=$(awk '$1 == "watching" { n++ } END { print n + 0 }' "$work/sni.log" 2>/dev/null) || starts=0
+    echo "$starts"
+}
+
+stop_sni_host() { end_panel "$sni_pid" "the StatusNotifierItem panel"; }
+
+# The item registered with the panel since the given line of its log: sets "sni_service" and
+# "sni_path".
+sni_registered_since() {
+    local line
+    line=$(tail -n +"$1" "$work/sni.log" | awk '$1 == "registered" { last = $0 } END { print last }')
+    [ -n "$line" ] || return 1
+    read -r _ sni_service sni_path <<<"$line"
+}
+
+sni_log_lines() {
+    local lines
+    lines=$(wc -l <"$work/sni.log")
+    echo "$lines"
+}
+
+# The program's window that stands for it while there is no notification area: titled with the
+# time of day and shown (mapped). Sets "window".
+standing_window() {
+    local id name state
+    for id in $(xdotool search --class Dorrik 2>/dev/null); do
+        name=$(xprop -id "$id" WM_NAME 2>/dev/null) || continue
+        [[ $name =~ \"[0-9]{1,2}:[0-9]{2}:[0-9]{2}\"$ ]] || continue
+        state=$(xwininfo -id "$id" 2>/dev/null) || continue
+        [[ $state == *"Map State: IsViewable"* ]] || continue
+        window=$id
+        return 0
+    done
+    return 1
+}
+
+no_standing_window() { ! standing_window; }
+
+# Whether the window is one that taskbars list: a normal top-level window, transient for none,
+# not kept off the taskbar, starting iconic (minimized). Says what is wrong otherwise.
+on_taskbar_minimized() {
+    local props
+    props=$(xprop -id "$1" WM_TRANSIENT_FOR _NET_WM_WINDOW_TYPE _NET_WM_STATE WM_HINTS 2>&1)
+    [[ $props == *"WM_TRANSIENT_FOR:  not found."* ]] ||
+        { echo "transient: $props" >&2; return 1; }
+    [[ $props =~ _NET_WM_WINDOW_TYPE\(ATOM\)\ =\ _NET_WM_WINDOW_TYPE_NORMAL$'\n' ]] ||
+        { echo "not a normal window: $props" >&2; return 1; }
+    [[ $props != *_NET_WM_STATE_SKIP_TASKBAR* ]] ||
+        { echo "kept off the taskbar: $props" >&2; return 1; }
+    [[ $props == *"window state: Iconic"* || $props == *_NET_WM_STATE_HIDDEN* ]] ||
+        { echo "not minimized: $props" >&2; return 1; }
+}
+
+# The hand pixels of a picture, one "x,y:colour" a line: white for the hour and minute hands,
+# red for the second hand. Whatever lies behind a see-through icon is left out.
+hand_pixels() {
+    convert "$1" txt:- | awk -F'[ ,:()]+' '
+        NR > 1 && $3 == 255 && $4 == 255 && $5 == 255 { print $1 "," $2 ":white" }
+        NR > 1 && $3 == 255 && $4 == 0 && $5 == 0 { print $1 "," $2 ":red" }'
+}

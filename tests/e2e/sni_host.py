@@ -1,0 +1,198 @@
+#!/usr/bin/python3
+"""A StatusNotifierItem panel of the suite's own on the session bus: it owns the watcher's name,
+takes item registrations, and as the host logs, one line each, what the items do.
+
+    sni_host.py LOG            run as watcher and host until killed; LOG gets lines
+                               "registered SERVICE PATH", "signal SECONDS NAME SERVICE"
+    sni_host.py tip SERVICE PATH         print the item's tip title
+    sni_host.py icon SERVICE PATH OUT    write the item's largest pixmap to OUT (PPM, see-through
+                                         pixels grey) and print the sizes offered
+    sni_host.py menu SERVICE PATH        print the exported menu, an item a line, nested items
+                                         indented: "label [toggle state]"
+    sni_host.py context-menu SERVICE PATH X Y    ask the item for its menu at X, Y
+    sni_host.py click SERVICE PATH LABEL         click the exported menu's item so labelled
+"""
+import sys
+import time
+
+import dbus
+import dbus.service
+from dbus.mainloop.glib import DBusGMainLoop
+
+WATCHER = "org.kde.StatusNotifierWatcher"
+ITEM = "org.kde.StatusNotifierItem"
+
+# Qt asks the watcher for its interface by introspection, properties included.
+INTROSPECTION = """<!DOCTYPE node PUBLIC "-//freedesktop//DTD D-BUS Object Introspection 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd">
+<node>
+  <interface name="org.kde.StatusNotifierWatcher">
+    <method name="RegisterStatusNotifierItem"><arg name="service" type="s" direction="in"/></method>
+    <method name="RegisterStatusNotifierHost"><arg name="service" type="s" direction="in"/></method>
+    <property name="RegisteredStatusNotifierItems" type="as" access="read"/>
+    <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
+    <property name="ProtocolVersion" type="i" access="read"/>
+    <signal name="StatusNotifierItemRegistered"><arg type="s"/></signal>
+    <signal name="StatusNotifierItemUnregistered"><arg type="s"/></signal>
+    <signal name="StatusNotifierHostRegistered"/>
+  </interface>
+  <interface name="org.freedesktop.DBus.Properties">
+    <method name="Get"><arg type="s" direction="in"/><arg type="s" direction="in"/>
+      <arg type="v" direction="out"/></method>
+    <method name="GetAll"><arg type="s" direction="in"/><arg type="a{sv}" direction="out"/></method>
+  </interface>
+  <interface name="org.freedesktop.DBus.Introspectable">
+    <method name="Introspect"><arg type="s" direction="out"/></method>
+  </interface>
+</node>"""
+
+
+class Watcher(dbus.service.Object):
+    def __init__(self, bus, log):
+        self.items = []
+        self.log = log
+        self.bus = bus
+        super().__init__(bus, "/StatusNotifierWatcher")
+
+    def write(self, line):
+        self.log.write(line + "\n")
+        self.log.flush()
+
+    @dbus.service.method(WATCHER, in_signature="s", sender_keyword="sender")
+    def RegisterStatusNotifierItem(self, service, sender=None):
+        path = "/StatusNotifierItem"
+        if service.startswith("/"):
+            path, service = service, sender
+        self.items.append(service + path)
+        self.write("registered %s %s" % (service, path))
+        self.StatusNotifierItemRegistered(service + path)
+        for name in ("NewIcon", "NewToolTip", "NewTitle", "NewStatus", "NewMenu"):
+            self.bus.add_signal_receiver(
+                lambda *args, _name=name, _service=service: self.write(
+                    "signal %.3f %s %s" % (time.time(), _name, _service)),
+                signal_name=name, dbus_interface=ITEM, bus_name=service)
+
+    @dbus.service.method(WATCHER, in_signature="s")
+    def RegisterStatusNotifierHost(self, service):
+        pass
+
+    @dbus.service.signal(WATCHER, signature="s")
+    def StatusNotifierItemRegistered(self, service):
+        pass
+
+    @dbus.service.signal(WATCHER, signature="")
+    def StatusNotifierHostRegistered(self):
+        pass
+
+    def properties(self):
+        return {"RegisteredStatusNotifierItems": dbus.Array(self.items, signature="s"),
+                "IsStatusNotifierHostRegistered": dbus.Boolean(True),
+                "ProtocolVersion": dbus.Int32(0)}
+
+    @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="ss", out_signature="v")
+    def Get(self, interface, name):
+        return self.properties()[name]
+
+    @dbus.service.method(dbus.PROPERTIES_IFACE, in_signature="s", out_signature="a{sv}")
+    def GetAll(self, interface):
+        return self.properties()
+
+    @dbus.service.method(dbus.INTROSPECTABLE_IFACE, out_signature="s")
+    def Introspect(self):
+        return INTROSPECTION
+
+
+def serve(log_name):
+    from gi.repository import GLib
+    DBusGMainLoop(set_as_default=True)
+    bus = dbus.SessionBus()
+    with open(log_name, "a") as log:
+        watcher = Watcher(bus, log)
+        name = dbus.service.BusName(WATCHER, bus, do_not_queue=True)
+        bus.request_name("org.kde.StatusNotifierHost-%d" % __import__("os").getpid())
+        watcher.StatusNotifierHostRegistered()
+        watcher.write("watching")
+        GLib.MainLoop().run()
+        del name
+
+
+def item(service, path):
+    return dbus.SessionBus().get_object(service, path)
+
+
+def get(service, path, name):
+    return item(service, path).Get(ITEM, name, dbus_interface=dbus.PROPERTIES_IFACE)
+
+
+def write_icon(service, path, out):
+    pixmaps = get(service, path, "IconPixmap")
+    print(" ".join("%dx%d" % (int(w), int(h)) for w, h, _ in pixmaps))
+    width, height, data = max(pixmaps, key=lambda p: int(p[0]) * int(p[1]))
+    data = bytes(data)
+    with open(out, "w") as ppm:
+        ppm.write("P3 %d %d 255\n" % (width, height))
+        for i in range(0, len(data), 4):
+            a, r, g, b = data[i:i + 4]  # ARGB32 in network byte order
+            ppm.write("192 192 192\n" if a < 128 else "%d %d %d\n" % (r, g, b))
+
+
+def menu_layout(service, path):
+    menu = item(service, get(service, path, "Menu"))
+    _, layout = menu.GetLayout(0, -1, dbus.Array([], signature="s"),
+                               dbus_interface="com.canonical.dbusmenu")
+    return menu, layout
+
+
+def click(service, path, label):
+    menu, layout = menu_layout(service, path)
+
+    def find(node):
+        number, props, children = node
+        if str(props.get("label", "")) == label:
+            return number
+        return next((found for found in map(find, children) if found is not None), None)
+
+    number = find(layout)
+    if number is None:
+        sys.exit("no item labelled " + label)
+    menu.Event(number, "clicked", dbus.String("", variant_level=1), dbus.UInt32(0),
+               dbus_interface="com.canonical.dbusmenu")
+
+
+def print_menu(service, path):
+    _, layout = menu_layout(service, path)
+
+    def walk(node, depth):
+        _, props, children = node
+        if depth:
+            label = "-" if props.get("type") == "separator" else str(props.get("label", ""))
+            state = ""
+            if props.get("toggle-type"):
+                state = " [on]" if int(props.get("toggle-state", 0)) == 1 else " [off]"
+            print("  " * (depth - 1) + label + state)
+        for child in children:
+            walk(child, depth + 1)
+
+    walk(layout, 0)
+
+
+def main():
+    if len(sys.argv) == 2:
+        serve(sys.argv[1])
+    elif sys.argv[1] == "tip":
+        print(str(get(sys.argv[2], sys.argv[3], "ToolTip")[2]))
+    elif sys.argv[1] == "icon":
+        write_icon(sys.argv[2], sys.argv[3], sys.argv[4])
+    elif sys.argv[1] == "menu":
+        print_menu(sys.argv[2], sys.argv[3])
+    elif sys.argv[1] == "click":
+        click(sys.argv[2], sys.argv[3], sys.argv[4])
+    elif sys.argv[1] == "context-menu":
+        item(sys.argv[2], sys.argv[3]).ContextMenu(int(sys.argv[4]), int(sys.argv[5]),
+                                                   dbus_interface=ITEM)
+    else:
+        sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    main()
