@@ -574,8 +574,15 @@ void TDorrikForm::ShowWindowRole() {
     const bool standsForProgram = isMinimized();
     setWindowTitle(standsForProgram ? Application().Title() : FCaption);
     const TIcon& icon = standsForProgram ? Application().Icon() : FIcon;
-    if (!icon.Empty())
-        setWindowIcon(QIcon(QPixmap::fromImage(icon.Image())));
+    if (icon.Empty())
+        return;
+    // Every new window icon leaves Qt's scaled copies of it behind: the settings window's own
+    // icon is set once, not every second.
+    const QImage image = icon.Image();
+    if (image.cacheKey() == FWindowIconKey)
+        return;
+    FWindowIconKey = image.cacheKey();
+    setWindowIcon(QIcon(QPixmap::fromImage(image)));
 }
 
 void TDorrikForm::changeEvent(QEvent* event) {

@@ -162,6 +162,8 @@ private:
     QString AlermCaption() const;
 
     platform::TIcon FIcon;
+    // The picture the window icon was last made from.
+    qint64 FWindowIconKey = 0;
     QString FCaption;
     // Set once the settings have had their last save and the program is on its way out.
     bool FEnding = false;

@@ -358,6 +358,35 @@ TEST_F(DorrikFormTick, AFailedDrawingSkipsTheChecksOfThatTickOnly) {
     EXPECT_THAT(Sound.Calls, ElementsAre(Slot(1)));
 }
 
+// Counts the window icons a widget is given.
+class IconChanges : public QObject {
+public:
+    explicit IconChanges(QWidget& widget) { widget.installEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        Count += event->type() == QEvent::WindowIconChange;
+        return false;
+    }
+};
+
+TEST_F(DorrikFormTick, TheSettingsWindowKeepsItsIconInsteadOfGettingANewOneEverySecond) {
+    TDorrikForm& form = MakeFormAt(QTime(10, 0, 0));
+    TickAt(QTime(10, 0, 1));
+    const IconChanges changes(form);
+    TickAt(QTime(10, 0, 2));
+    TickAt(QTime(10, 0, 3));
+    EXPECT_EQ(changes.Count, 0);
+    form.setWindowState(Qt::WindowMinimized);
+    TickAt(QTime(10, 0, 4));
+    EXPECT_EQ(form.windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32),
+              Application().Icon().Image().convertToFormat(QImage::Format_ARGB32));
+    form.setWindowState(Qt::WindowNoState);
+    EXPECT_EQ(form.windowIcon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32),
+              form.Icon().Image().convertToFormat(QImage::Format_ARGB32));
+}
+
 TEST_F(DorrikFormTick, TheMinimizedWindowShowsTheClockAndRestoresAsTheSettingsWindow) {
     FixedDesktopShell progman(QStringLiteral("progman.exe"));
     TDorrikForm& form = MakeFormAt(QTime(10, 0, 0));
