@@ -75,22 +75,29 @@ std::uint32_t XEmbedTrayOwner() {
     return owner;
 }
 
-std::optional<UINT> MouseMessageOf(const QEvent& event) {
-    const auto* mouse = static_cast<const QMouseEvent*>(&event);
-    switch (event.type()) {
+// The message's offset from the button-down message: 0 down, 1 up, 2 double click.
+std::optional<UINT> MouseStepOf(QEvent::Type type) {
+    switch (type) {
     case QEvent::MouseButtonPress:
-        return ButtonDown(mouse->button());
+        return 0;
     case QEvent::MouseButtonRelease:
-        if (const auto down = ButtonDown(mouse->button()))
-            return *down + 1;
-        return std::nullopt;
+        return 1;
     case QEvent::MouseButtonDblClick:
-        if (const auto down = ButtonDown(mouse->button()))
-            return *down + 2;
-        return std::nullopt;
+        return 2;
     default:
         return std::nullopt;
     }
+}
+
+std::optional<UINT> MouseMessageOf(const QEvent& event) {
+    // Only a mouse event may be read as one: the filter sees every event of the icon's window.
+    const std::optional<UINT> step = MouseStepOf(event.type());
+    if (!step)
+        return std::nullopt;
+    const auto down = ButtonDown(static_cast<const QMouseEvent&>(event).button());
+    if (!down)
+        return std::nullopt;
+    return *down + *step;
 }
 
 } // namespace
