@@ -83,12 +83,18 @@ open_menu() {
     wait_for 30 menu_shown || fail "no menu opened on a right click"
 }
 
-# Chooses "終了(&X)" from the tray menu and waits for the program to end with status 0.
+# Chooses "終了(&X)" from the tray menu and waits for the program to end with status 0. The window
+# taken for the menu may be another one that came up meanwhile (an icon window made anew as a tray
+# settles), which the key never reaches: the menu is then closed and opened again.
 exit_by_menu() {
-    open_menu
-    xdotool key x
     ended() { ! kill -0 "$program_pid" 2>/dev/null; }
-    wait_for 50 ended || fail "the program still runs five seconds after the exit command"
+    for _ in 1 2 3; do
+        open_menu
+        xdotool key x
+        wait_for 50 ended && break
+        xdotool key Escape
+    done
+    ended || fail "the program still runs five seconds after the exit command"
     wait "$program_pid" || fail "the program ended with status $?"
 }
 
