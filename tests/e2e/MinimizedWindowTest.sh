@@ -15,7 +15,9 @@ find_window() {
     done
     return 1
 }
-wait_for 30 find_window || fail "no window titled with the time of day"
+# Start-up is slow in the sanitizer build on a busy machine; how soon the window comes is not
+# what this scenario checks.
+wait_for 100 find_window || fail "no window titled with the time of day within ten seconds"
 on_taskbar_minimized "$window" || fail "the minimized window is not one that taskbars list"
 state=$(xprop -id "$window" _NET_WM_STATE)
 [[ $state == *_NET_WM_STATE_HIDDEN* ]] || fail "the window is not minimized: $state"
