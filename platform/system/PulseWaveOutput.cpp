@@ -121,14 +121,14 @@ void PulseWaveOutput::Connect() {
 
 void PulseWaveOutput::StartStream() {
     const WaveFormat& format = FWave->Format();
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(format.Rate),
-                              static_cast<std::uint8_t>(format.Channels)};
+    const pa_sample_spec samples{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(format.Rate),
+                                 static_cast<std::uint8_t>(format.Channels)};
     const pa_channel_map channels = Speakers(format);
     pa_proplist* properties = pa_proplist_new();
     pa_proplist_sets(properties, PA_PROP_MEDIA_FILENAME, FFileName.constData());
     pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "event");
-    FStream =
-        pa_stream_new_with_proplist(FContext, FFileName.constData(), &spec, &channels, properties);
+    FStream = pa_stream_new_with_proplist(FContext, FFileName.constData(), &samples, &channels,
+                                          properties);
     pa_proplist_free(properties);
     if (!FStream) {
         FWave.reset();
@@ -138,7 +138,7 @@ void PulseWaveOutput::StartStream() {
     pa_stream_set_write_callback(FStream, &Writable, this);
     const auto unset = static_cast<std::uint32_t>(-1);
     const pa_buffer_attr buffer{
-        unset, static_cast<std::uint32_t>(pa_usec_to_bytes(QueuedMicroseconds, &spec)), unset,
+        unset, static_cast<std::uint32_t>(pa_usec_to_bytes(QueuedMicroseconds, &samples)), unset,
         unset, unset};
     if (pa_stream_connect_playback(FStream, nullptr, &buffer, PA_STREAM_NOFLAGS, nullptr, nullptr) <
         0)
