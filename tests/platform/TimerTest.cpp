@@ -4,9 +4,14 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
 #include <thread>
 
 using namespace platform;
@@ -30,11 +35,22 @@ INSTANTIATE_TEST_SUITE_P(Values, AlignedDelay,
                                          DelayCase{3, 999}, DelayCase{500, 502},
                                          DelayCase{999, 3}));
 
+// Waits in the event loop as the program does: a loop of processEvents calls would spin a core
+// beside the timer it watches.
 void RunEventsFor(qint64 ms) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (elapsed.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QEventLoop loop;
+    QTimer::singleShot(std::chrono::milliseconds(ms), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Keeps a core busy with what no other work wants: an idle machine's other core is taken, but a
+// build running beside the test keeps its share.
+void SpinWhileIdle(const std::atomic<bool>& stop) {
+    const sched_param lowest{};
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &lowest);
+    volatile unsigned long spin = 0;
+    while (!stop)
+        spin = spin + 1;
 }
 
 // Seconds of ticks to watch; the soak run sets a long time and loads the other core.
@@ -47,11 +63,7 @@ TEST(TimerOnTheEventLoop, FiresJustAfterEverySecondAndSkipsNone) {
     std::atomic<bool> stop = false;
     std::thread load;
     if (qEnvironmentVariableIsSet("DORRIK_TIMER_LOAD"))
-        load = std::thread([&] {
-            volatile unsigned long spin = 0;
-            while (!stop)
-                spin = spin + 1;
-        });
+        load = std::thread(SpinWhileIdle, std::cref(stop));
     std::vector<qint64> ticks;
     TTimer timer(nullptr);
     timer.SetOnTimer([&](TTimer*) { ticks.push_back(QDateTime::currentMSecsSinceEpoch()); });
