@@ -1,6 +1,6 @@
 # Shared compile settings for every target of the project: warnings on and
 # treated as errors, and the sanitizers when the sanitizer build is asked for.
-function(dorrik_settings target)
+function(dorrik_compile_options target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
                                              -Wno-sign-conversion -Werror)
     if(DORRIK_SANITIZE)
@@ -9,6 +9,10 @@ function(dorrik_settings target)
                                                  -fno-omit-frame-pointer)
         target_link_options(${target} PRIVATE -fsanitize=address,undefined)
     endif()
+endfunction()
+
+function(dorrik_settings target)
+    dorrik_compile_options(${target})
     # Decided once the folder has named the target's libraries. A deferred call reads its
     # arguments when it runs, so the name is written into it now.
     cmake_language(EVAL CODE "cmake_language(DEFER CALL dorrik_precompile [[${target}]])")
@@ -51,30 +55,56 @@ function(dorrik_links_to target library result)
     set(${result} ${found} PARENT_SCOPE)
 endfunction()
 
-# The Qt and test framework headers that most sources parse are compiled once per target, not
-# once per source: most of the build's time went to parsing them again and again. Targets with
-# a single source gain nothing and are left alone.
+# The Qt and test framework headers that most sources parse are compiled once, not once per
+# source: most of the build's time went to parsing them again and again.
 function(dorrik_precompile target)
     if(NOT DORRIK_PRECOMPILE)
         return()
     endif()
-    get_target_property(sources ${target} SOURCES)
-    list(FILTER sources INCLUDE REGEX "\\.cpp$")
-    list(LENGTH sources count)
-    if(count LESS 2)
-        return()
-    endif()
     set(headers <QString> <QObject> <QByteArray> <QFile> <functional> <memory> <optional>
                 <vector> <string>)
+    set(kind core)
+    set(links Qt6::Core)
     dorrik_links_to(${target} Qt6::Widgets widgets)
     if(widgets)
         list(APPEND headers <QApplication> <QWidget> <QImage> <QPainter> <QTimer>)
+        set(kind widgets)
+        set(links Qt6::Widgets)
     endif()
     dorrik_links_to(${target} GTest::gtest gtest)
     if(gtest)
         list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
+        string(APPEND kind _gtest)
+        list(APPEND links GTest::gtest GTest::gmock)
     endif()
-    target_precompile_headers(${target} PRIVATE ${headers})
+    # GCC takes a header compiled for another target when the options match and the macros that
+    # differ (the Qt modules each target links) do not touch it; clang refuses any difference, and
+    # the flags pkg-config gives a target are its own. Such a target compiles its own header,
+    # where it has sources enough to gain from it.
+    get_target_property(own_flags ${target} LINK_LIBRARIES)
+    list(FILTER own_flags INCLUDE REGEX "^PkgConfig::")
+    if(own_flags OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        get_target_property(sources ${target} SOURCES)
+        list(FILTER sources INCLUDE REGEX "\\.cpp$")
+        list(LENGTH sources count)
+        if(count GREATER 1)
+            target_precompile_headers(${target} PRIVATE ${headers})
+        endif()
+        return()
+    endif()
+    # Targets of one kind share a header compiled once, by a target that only links what they
+    # link, so that reusing it makes none of the project's targets wait for another.
+    set(donor dorrik_precompiled_${kind})
+    if(NOT TARGET ${donor})
+        set(source ${PROJECT_BINARY_DIR}/${donor}.cpp)
+        file(WRITE ${source} "")
+        add_library(${donor} OBJECT ${source})
+        set_target_properties(${donor} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+        target_link_libraries(${donor} PRIVATE ${links})
+        dorrik_compile_options(${donor})
+        target_precompile_headers(${donor} PRIVATE ${headers})
+    endif()
+    target_precompile_headers(${target} REUSE_FROM ${donor})
 endfunction()
 
 # One library per folder; NAME is the target, the rest are its sources.
