@@ -110,7 +110,8 @@ std::optional<QByteArray> SessionPlatform(const QStringList& arguments,
     const bool chosen = !variable("QT_QPA_PLATFORM").isEmpty() ||
                         arguments.contains(QStringLiteral("-platform")) ||
                         arguments.contains(QStringLiteral("--platform"));
-    if (chosen || variable("WAYLAND_DISPLAY").isEmpty() || variable("DISPLAY").isEmpty())
+    if (chosen || variable("WAYLAND_DISPLAY").isEmpty())
         return std::nullopt;
-    return QByteArrayLiteral("xcb");
+    return variable("DISPLAY").isEmpty() ? QByteArrayLiteral("wayland")
+                                         : QByteArrayLiteral("wayland;xcb");
 }

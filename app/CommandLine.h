@@ -15,9 +15,9 @@ std::optional<int> RunEndingOption(int argc, char** argv);
 // The status to end with (2) when the arguments left over after Qt's own are not the program's.
 std::optional<int> RefuseUnknownArguments(const QStringList& arguments);
 
-// The Qt platform the program asks for where the user chose none (neither QT_QPA_PLATFORM nor
-// -platform): "xcb" in a Wayland session with XWayland at hand, where the menu a panel asks for
-// opens at the panel's point and closes as menus do; none elsewhere, Qt's own choice. The
+// The Qt platforms the program asks for where the user chose none (neither QT_QPA_PLATFORM nor
+// -platform): in a Wayland session native Wayland, where the program's menus close as menus do,
+// and XWayland should Qt's Wayland platform be missing; none elsewhere, Qt's own choice. The
 // environment is read through the function given.
 std::optional<QByteArray> SessionPlatform(const QStringList& arguments,
                                           const std::function<QByteArray(const char*)>& variable);

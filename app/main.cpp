@@ -22,7 +22,7 @@ using namespace platform;
 int main(int argc, char** argv) {
     if (const std::optional<int> status = RunEndingOption(argc, argv))
         return *status;
-    // The program's own choice of platform goes to Qt as the option a user would give: in the
+    // The program's own choice of platforms goes to Qt as the option a user would give: in the
     // environment it would reach the programs the clock starts.
     std::vector<char*> arguments(argv, argv + argc);
     QStringList given;

@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(SessionPlatform, XWaylandInAWaylandSessionUnlessTheUserChoseAPlatform) {
+TEST(SessionPlatform, NativeWaylandInAWaylandSessionUnlessTheUserChoseAPlatform) {
     using Environment = std::map<std::string, QByteArray>;
     const Environment wayland{{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":0"}};
     const struct {
@@ -15,20 +15,20 @@ TEST(SessionPlatform, XWaylandInAWaylandSessionUnlessTheUserChoseAPlatform) {
         QStringList Arguments;
         std::optional<QByteArray> Expected;
     } cases[] = {
-        {"a Wayland session", wayland, {}, "xcb"},
+        {"a Wayland session", wayland, {}, "wayland;xcb"},
         {"the user's variable",
-         {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "w"}, {"DISPLAY", ":0"}},
+         {{"QT_QPA_PLATFORM", "xcb"}, {"WAYLAND_DISPLAY", "w"}, {"DISPLAY", ":0"}},
          {},
          std::nullopt},
         {"the user's option",
          wayland,
-         {QStringLiteral("-platform"), QStringLiteral("wayland")},
+         {QStringLiteral("-platform"), QStringLiteral("xcb")},
          std::nullopt},
         {"the user's long option",
          wayland,
-         {QStringLiteral("--platform"), QStringLiteral("wayland")},
+         {QStringLiteral("--platform"), QStringLiteral("xcb")},
          std::nullopt},
-        {"no XWayland", {{"WAYLAND_DISPLAY", "wayland-0"}}, {}, std::nullopt},
+        {"no XWayland", {{"WAYLAND_DISPLAY", "wayland-0"}}, {}, "wayland"},
         {"an X session", {{"DISPLAY", ":0"}}, {}, std::nullopt},
         {"an empty Wayland display",
          {{"WAYLAND_DISPLAY", ""}, {"DISPLAY", ":0"}},

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The program in a Wayland session (a headless weston with XWayland), as a new user starts it:
-#   xwayland   no platform chosen: the program runs on XWayland; with a StatusNotifierItem panel
-#              the item registers and updates, the exported menu opens the settings window and
-#              ends the program
-#   native     the user's choice of native Wayland wins, and the same commands work there
+#   session    no platform chosen: the program runs on native Wayland; with a StatusNotifierItem
+#              panel the item registers and updates, the exported menu opens the settings window
+#              and ends the program
+#   xwayland   the user's choice of XWayland wins, and the same commands work there
 #   no-panel   no panel: the window stands open, titled with the time, where weston does not
 #              minimize it
-# In each the stored position, which Wayland does not tell the program, survives a start and
-# an exit unchanged while the rest of the settings are written.
+# In each the stored position, which the program is not told there, survives a start and an
+# exit unchanged while the rest of the settings are written. The protocol's log (WAYLAND_DEBUG)
+# shows the windows the program makes on Wayland.
 source "$(dirname "$0")/fixture.sh"
 source "$(dirname "$0")/panels.sh"
 source "$(dirname "$0")/wayland.sh"
@@ -23,13 +24,16 @@ settings_saved() {
     [[ $(<"$work/Dorrik.ini") == *$'\n'"Timer=0"$'\n'* ]] || fail "the settings were not written at exit"
 }
 
+# The titles the program gave its Wayland windows, one a line.
+wayland_titles() { sed -n 's/.*xdg_toplevel@[0-9]*\.set_title("\(.*\)")$/\1/p' "$work/dorrik.log"; }
+
 case $mode in
-xwayland | native)
-    if [ "$mode" = native ]; then
-        # The protocol's log shows the windows the program makes on Wayland.
-        export QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client
+session | xwayland)
+    if [ "$mode" = xwayland ]; then
+        export QT_QPA_PLATFORM=xcb
     else
         unset QT_QPA_PLATFORM
+        export WAYLAND_DEBUG=client
     fi
     start_sni_host
     start_program
@@ -48,7 +52,7 @@ xwayland | native)
         settings_shown() { window_titled 'Dorrik [設定]' >/dev/null; }
         wait_for 50 settings_shown || fail "no settings window on XWayland after 設定画面"
     else
-        settings_shown() { [[ $(<"$work/dorrik.log") == *'set_title("Dorrik [設定]")'* ]]; }
+        settings_shown() { [[ $'\n'$(wayland_titles)$'\n' == *$'\n''Dorrik [設定]'$'\n'* ]]; }
         wait_for 50 settings_shown || fail "no Wayland window titled Dorrik [設定] after 設定画面"
         [ -z "$(visible_windows)" ] || fail "the program opened windows on XWayland, not on Wayland"
     fi
@@ -56,9 +60,15 @@ xwayland | native)
     ;;
 no-panel)
     unset QT_QPA_PLATFORM
+    export WAYLAND_DEBUG=client
     start_program
     # Weston minimizes no window: the open one stands for the program, its title the time.
-    wait_for 100 standing_window || fail "no open window titled with the time of day"
+    titled_with_time() {
+        local titles
+        titles=$(wayland_titles)
+        [[ ${titles##*$'\n'} =~ ^[0-9]{1,2}:[0-9]{2}:[0-9]{2}$ ]]
+    }
+    wait_for 100 titled_with_time || fail "the open window is not titled with the time: $(wayland_titles)"
     kill -TERM "$program_pid"
     ;;
 *)
