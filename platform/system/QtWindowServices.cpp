@@ -15,7 +15,7 @@ namespace {
 constexpr const char* OffTaskbar = "dorrikOffTaskbar";
 
 // Whether the program's X server is XWayland: in a Wayland session the X display is the
-// compositor's XWayland. (XWayland before 23.1 has no extension that would say so.)
+// compositor's XWayland. (The XWayland of Debian 12 has no extension that would say so.)
 bool OnXWayland() {
     return QGuiApplication::platformName() == QStringLiteral("xcb") &&
            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");

@@ -24,7 +24,6 @@ public:
     struct Tells {
         bool Cursor;
         bool WindowPositions;
-        bool operator==(const Tells&) const = default;
     };
     // By the Qt platform's name, and whether its X server is XWayland.
     static Tells TellsOf(const QString& platformName, bool xwayland);
