@@ -104,3 +104,14 @@ std::optional<int> RefuseUnknownArguments(const QStringList& arguments) {
     options.Parse(arguments);
     return options.Refusal();
 }
+
+std::optional<QByteArray> SessionPlatform(const QStringList& arguments,
+                                          const std::function<QByteArray(const char*)>& variable) {
+    const bool chosen = !variable("QT_QPA_PLATFORM").isEmpty() ||
+                        arguments.contains(QStringLiteral("-platform")) ||
+                        arguments.contains(QStringLiteral("--platform"));
+    if (chosen || variable("WAYLAND_DISPLAY").isEmpty())
+        return std::nullopt;
+    return variable("DISPLAY").isEmpty() ? QByteArrayLiteral("wayland")
+                                         : QByteArrayLiteral("wayland;xcb");
+}

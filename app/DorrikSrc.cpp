@@ -11,12 +11,14 @@
 #include "platform/system/MessageBox.h"
 #include "platform/system/ShellExecute.h"
 #include "platform/system/Sound.h"
+#include "platform/system/WindowServices.h"
 #include "resources/Resources.h"
 
 #include <QCloseEvent>
 #include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 #include <cstdio>
 
 using namespace platform;
@@ -86,6 +88,12 @@ bool IsExplorerShell(const QString& shell) {
 int SecondOfDay(TDateTime time) {
     const TimeParts parts = DecodeTime(time);
     return (parts.Hour * 60 + parts.Min) * 60 + parts.Sec;
+}
+
+int OntoScreen(int stored, int windowExtent, int screenExtent) {
+    if (stored > screenExtent)
+        return 0;
+    return std::clamp(stored, 0, std::max(0, screenExtent - windowExtent));
 }
 
 bool FixedTimeDue(int alarm, int current, std::optional<int> previous) {
@@ -319,10 +327,7 @@ void TDorrikForm::FormCreate(Component*) {
     Clock->SetArmColor(ArmSample->BrushColor());
     Clock->SetShowSecondArm(!HideSArmSel->Checked());
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    if (screen.width() < Left())
-        SetLeft(0);
-    if (screen.height() < Top())
-        SetTop(0);
+    move(OntoScreen(Left(), width(), screen.width()), OntoScreen(Top(), height(), screen.height()));
     AlermEdit->DisplayTime();
     if (FileExists(ExecEdit->text()))
         ExecuteProgram(ExecEdit->text(), ExecOptEdit->text());
@@ -414,8 +419,12 @@ void TDorrikForm::FormClose(Component*, TCloseAction&) {
 void TDorrikForm::WriteSettings() {
     IniGT->WriteString(System, QStringLiteral("Execute"), ExecEdit->text());
     IniGT->WriteString(System, QStringLiteral("Option"), ExecOptEdit->text());
-    IniGT->WriteInteger(Config, QStringLiteral("Left"), Left());
-    IniGT->WriteInteger(Config, QStringLiteral("Top"), Top());
+    // Where the desktop places windows without telling where, the window's position is not the
+    // one the user sees: the stored one stays.
+    if (WindowPositionsKnown()) {
+        IniGT->WriteInteger(Config, QStringLiteral("Left"), Left());
+        IniGT->WriteInteger(Config, QStringLiteral("Top"), Top());
+    }
     IniGT->WriteColor(Config, QStringLiteral("ArmColor"), ArmColorDlg->Color());
     IniGT->WriteBool(Config, QStringLiteral("Hide2ndArm"), Clock->ShowSecondArm());
     IniGT->WriteBool(Config, QStringLiteral("HideSArmSel"), HideSArmSel->Checked());
@@ -571,7 +580,10 @@ void TDorrikForm::ClockClockTime(Component*, uint16_t, uint16_t, uint16_t) {
 }
 
 void TDorrikForm::ShowWindowRole() {
-    const bool standsForProgram = isMinimized();
+    // In minimized-window mode the window stands for the program whenever the user is not at work
+    // in it: minimized, or left open by a desktop that does not minimize windows (or could not
+    // bring one back) and used for something else.
+    const bool standsForProgram = isMinimized() || (!IsExplorer && !isActiveWindow());
     setWindowTitle(standsForProgram ? Application().Title() : FCaption);
     const TIcon& icon = standsForProgram ? Application().Icon() : FIcon;
     if (icon.Empty())
@@ -587,7 +599,7 @@ void TDorrikForm::ShowWindowRole() {
 
 void TDorrikForm::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange)
+    if (event->type() == QEvent::WindowStateChange || event->type() == QEvent::ActivationChange)
         ShowWindowRole();
 }
 

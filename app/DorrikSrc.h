@@ -25,6 +25,11 @@ bool IsExplorerShell(const QString& shell);
 // The seconds since midnight of a time of day, to the whole second.
 int SecondOfDay(platform::TDateTime time);
 
+// Where a window stored at that position along one axis of the screen stands at start: where it
+// was, unless part of it would be off the screen. Past the screen's far edge it starts over at 0;
+// before the near edge (negative), or reaching past the far one, it is moved just onto the screen.
+int OntoScreen(int stored, int windowExtent, int screenExtent);
+
 // How late a tick may come and still sound the fixed time of the second it passed over.
 inline constexpr int MaxLateSeconds = 5;
 
@@ -154,8 +159,8 @@ private:
     // The alarm that opens the box: its sound, then the box.
     void RingAlarm(TButton* playButton);
     bool FixedTimeReached();
-    // In minimized-window mode the minimized form stands for the program: the clock face and
-    // the time; restored, it is the settings window again.
+    // In minimized-window mode the form stands for the program, the clock face and the time,
+    // while minimized or open but not in use; in use, it is the settings window.
     void ShowWindowRole();
 
     QString TimerCaption(const QString& minutes) const;

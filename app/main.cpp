@@ -15,13 +15,28 @@
 #include <QApplication>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 using namespace platform;
 
 int main(int argc, char** argv) {
     if (const std::optional<int> status = RunEndingOption(argc, argv))
         return *status;
-    QApplication app(argc, argv);
+    // The program's own choice of platforms goes to Qt as the option a user would give: in the
+    // environment it would reach the programs the clock starts.
+    std::vector<char*> arguments(argv, argv + argc);
+    QStringList given;
+    for (char* argument : arguments)
+        given.append(QString::fromLocal8Bit(argument));
+    QByteArray platformOption = "-platform";
+    QByteArray platform = SessionPlatform(given, [](const char* name) {
+                              return qgetenv(name);
+                          }).value_or(QByteArray());
+    if (!platform.isEmpty() && !arguments.empty())
+        arguments.insert(arguments.begin() + 1, {platformOption.data(), platform.data()});
+    int count = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr);
+    QApplication app(count, arguments.data());
     if (const std::optional<int> status = RefuseUnknownArguments(QApplication::arguments()))
         return *status;
     // The settings file the form will use names the one program that may run on it.

@@ -17,8 +17,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Sound through the usual sound server, and a font for the program's Japanese texts.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcanberra-pulse, fonts-ipafont-gothic")
+# Sound through the usual sound server, a font for the program's Japanese texts, and Qt's Wayland
+# platform, which the program runs on in a Wayland session.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcanberra-pulse, fonts-ipafont-gothic, qt6-wayland")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # The folders a package creates are the system's usual ones.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

@@ -14,6 +14,20 @@ namespace {
 // Marks the windows taken off the taskbar here, so only those are put back.
 constexpr const char* OffTaskbar = "dorrikOffTaskbar";
 
+// Whether the program's X server is XWayland: in a Wayland session the X display is the
+// compositor's XWayland. (The XWayland of Debian 12 has no extension that would say so.)
+bool OnXWayland() {
+    return QGuiApplication::platformName() == QStringLiteral("xcb") &&
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// What the program's own display server tells, looked at once.
+const QtWindowServices::Tells& OwnDisplayTells() {
+    static const QtWindowServices::Tells tells =
+        QtWindowServices::TellsOf(QGuiApplication::platformName(), OnXWayland());
+    return tells;
+}
+
 } // namespace
 
 bool QtWindowServices::ShowWindow(HWND window, int command) {
@@ -62,9 +76,25 @@ bool QtWindowServices::SetForegroundWindow(HWND window) {
 }
 
 bool QtWindowServices::GetCursorPos(TPoint& point) {
+    if (!OwnDisplayTells().Cursor)
+        return false;
     const QPoint position = QCursor::pos();
     point = TPoint{position.x(), position.y()};
     return true;
+}
+
+bool QtWindowServices::WindowPositionsKnown() {
+    return OwnDisplayTells().WindowPositions;
+}
+
+QtWindowServices::Tells QtWindowServices::TellsOf(const QString& platformName, bool xwayland) {
+    // A Wayland compositor tells a program of the pointer only over the program's own windows,
+    // and where those stand not at all: it places them itself. XWayland has the pointer while it
+    // is over X windows (as it is when one is clicked), but the compositor may place a window
+    // elsewhere than X believes.
+    if (platformName.startsWith(QStringLiteral("wayland")))
+        return {.Cursor = false, .WindowPositions = false};
+    return {.Cursor = true, .WindowPositions = !xwayland};
 }
 
 } // namespace platform

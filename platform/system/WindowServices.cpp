@@ -25,4 +25,8 @@ bool GetCursorPos(TPoint& point) {
     return currentServices && currentServices->GetCursorPos(point);
 }
 
+bool WindowPositionsKnown() {
+    return currentServices && currentServices->WindowPositionsKnown();
+}
+
 } // namespace platform

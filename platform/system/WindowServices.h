@@ -14,16 +14,21 @@ public:
     // Answers whether the window was visible before.
     virtual bool ShowWindow(HWND window, int command) = 0;
     virtual bool SetForegroundWindow(HWND window) = 0;
-    // The mouse position in screen coordinates.
+    // The mouse position in screen coordinates; false where the desktop does not tell it, the
+    // point then (0, 0).
     virtual bool GetCursorPos(TPoint& point) = 0;
+    // Whether the desktop tells where the program's windows stand on the screen, so that a
+    // window's position is the one the user sees.
+    virtual bool WindowPositionsKnown() = 0;
 };
 
 // The services the free functions below use; the program's entry point or a test chooses them.
-// Without any, every call fails and the cursor reads as (0, 0).
+// Without any, every call fails, the cursor reads as (0, 0) and no window position is known.
 void SetWindowServices(WindowServices* services);
 
 bool ShowWindow(HWND window, int command);
 bool SetForegroundWindow(HWND window);
 bool GetCursorPos(TPoint& point);
+bool WindowPositionsKnown();
 
 } // namespace platform

@@ -69,6 +69,34 @@ TEST_F(DorrikFormSave, TheMinimizeButtonWritesTheWholeFileAndPutsTheWindowAway) 
     EXPECT_EQ(Terminations, 0);
 }
 
+TEST_F(DorrikFormSave, TheWindowsPositionIsWrittenOnlyWhereTheDesktopTellsIt) {
+    const struct {
+        bool Known;
+        QByteArray Stored;
+        QByteArray Expected; // the position's lines in the file written
+    } cases[] = {
+        {true, "[Config]\nLeft=40\nTop=50\n", "Left=12\nTop=34\n"},
+        {false, "[Config]\nLeft=40\nTop=50\n", "Left=40\nTop=50\n"},
+        // Nothing stored, nothing known: the file gains no position.
+        {false, "", ""},
+    };
+    for (const auto& [known, stored, expected] : cases) {
+        WriteSettings(stored);
+        TDorrikForm& form = MakeForm();
+        SetKnownState(form);
+        Desktop.SetWindowPositionsKnown(known);
+        form.ExitSel->Action().trigger();
+        const QByteArray written = ReadFileBytes(IniPath());
+        QByteArray position;
+        for (const QByteArray& line : written.split('\n'))
+            if (line.startsWith("Left=") || line.startsWith("Top="))
+                position += line + '\n';
+        EXPECT_EQ(position, expected) << known << " " << stored.constData();
+        // Everything else is written as ever.
+        EXPECT_TRUE(written.contains("Timer=7\n")) << written.constData();
+    }
+}
+
 TEST_F(DorrikFormSave, ExitWritesWhatTheMinimizeButtonWrites) {
     TDorrikForm& form = MakeForm();
     SetKnownState(form);

@@ -186,31 +186,40 @@ TEST_F(DorrikFormStart, FollowsTheNotificationAreaAsItComesAndGoes) {
     EXPECT_EQ(Desktop.Actions().size(), actions);
 }
 
-struct PositionCase {
-    int Offset; // from the screen's width (Left) or height (Top); INT32_MIN: the value -20
-    bool Kept;
-};
-
-class StoredPosition : public DorrikFormFixture,
-                       public testing::WithParamInterface<PositionCase> {};
-
-TEST_P(StoredPosition, BeyondTheScreenResetsEqualOrNegativeStays) {
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const auto value = [&](int extent) {
-        return GetParam().Offset == INT32_MIN ? -20 : extent + GetParam().Offset;
+TEST(OntoScreen, APositionThatWouldPutTheWindowOffTheScreenIsBroughtOntoIt) {
+    // Along one axis: a screen 1000 wide, a window 200 wide unless given.
+    const struct {
+        int Stored;
+        int Expected;
+        int Window = 200;
+    } cases[] = {
+        {30, 30},  {0, 0},    {800, 800}, {801, 800}, {1000, 800},
+        {1001, 0}, {5000, 0}, {-1, 0},    {-20, 0},   {10, 0, 1200},
     };
-    const int left = value(screen.width());
-    const int top = value(screen.height());
-    WriteSettings("[Config]\nLeft=" + QByteArray::number(left) +
-                  "\nTop=" + QByteArray::number(top) + "\n");
-    TDorrikForm& form = MakeForm();
-    EXPECT_EQ(form.Left(), GetParam().Kept ? left : 0);
-    EXPECT_EQ(form.Top(), GetParam().Kept ? top : 0);
+    for (const auto& [stored, expected, window] : cases)
+        EXPECT_EQ(OntoScreen(stored, window, 1000), expected) << stored << " " << window;
 }
 
-INSTANTIATE_TEST_SUITE_P(Positions, StoredPosition,
-                         testing::Values(PositionCase{1, false}, PositionCase{0, true},
-                                         PositionCase{-1, true}, PositionCase{INT32_MIN, true}));
+TEST_F(DorrikFormStart, TheStoredPositionIsBroughtOntoTheScreen) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QSize form(217, 213);
+    const struct {
+        QPoint Stored;
+        QPoint Expected;
+    } cases[] = {
+        {{40, 50}, {40, 50}},
+        {{-20, -3}, {0, 0}},
+        {{screen.width() + 1, screen.height() + 1}, {0, 0}},
+        {{screen.width(), screen.height() - 1},
+         {screen.width() - form.width(), screen.height() - form.height()}},
+    };
+    for (const auto& [stored, expected] : cases) {
+        WriteSettings("[Config]\nLeft=" + QByteArray::number(stored.x()) +
+                      "\nTop=" + QByteArray::number(stored.y()) + "\n");
+        const TDorrikForm& made = MakeForm();
+        EXPECT_EQ(QPoint(made.Left(), made.Top()), expected) << stored.x() << "," << stored.y();
+    }
+}
 
 TEST_F(DorrikFormStart, AStoredWavePathEnablesItsPlayButtonAndShowsAsHint) {
     WriteSettings("[Wave]\nWaveSelBtn2=" + Fenced("/sounds/noon.wav") + "\n");

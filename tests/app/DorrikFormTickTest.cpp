@@ -25,6 +25,14 @@ RecordingSound::Call Slot(int n) {
 const ScriptedMessageBox::Call TimeBox{0, QStringLiteral("時刻です"), QStringLiteral("Dorrik"),
                                        MB_OK};
 
+// Makes the window the active one, as a click on it does, and lets it hear so.
+void ActivateWindow(QWidget& window) {
+    window.show();
+    window.activateWindow();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window.isActiveWindow());
+}
+
 // The form with every slot holding a file, made at the given time of the test day.
 class DorrikFormTick : public DorrikFormFixture {
 protected:
@@ -396,12 +404,27 @@ TEST_F(DorrikFormTick, TheMinimizedWindowShowsTheClockAndRestoresAsTheSettingsWi
     EXPECT_EQ(form.windowTitle(), TimeToStr(EncodeTime(10, 0, 1, 0)));
     EXPECT_EQ(form.windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32),
               Application().Icon().Image().convertToFormat(QImage::Format_ARGB32));
+    // Open but not in use, as a desktop that does not minimize leaves it, it still stands for
+    // the program.
     form.setWindowState(Qt::WindowNoState);
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("Dorrik [設定]"));
     TickAt(QTime(10, 0, 2));
+    EXPECT_EQ(form.windowTitle(), TimeToStr(EncodeTime(10, 0, 2, 0)));
+    // In use, it is the settings window.
+    ActivateWindow(form);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Dorrik [設定]"));
+    TickAt(QTime(10, 0, 3));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Dorrik [設定]"));
     form.CloseBtnClick(form.CloseBtn);
     EXPECT_TRUE(form.isMinimized());
+    EXPECT_EQ(form.windowTitle(), TimeToStr(EncodeTime(10, 0, 3, 0)));
+}
+
+TEST_F(DorrikFormTick, WithANotificationAreaTheOpenWindowIsAlwaysTheSettingsWindow) {
+    TDorrikForm& form = MakeFormAt(QTime(10, 0, 0));
+    form.show();
+    TickAt(QTime(10, 0, 1));
+    EXPECT_FALSE(form.isActiveWindow());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Dorrik [設定]"));
 }
 
 } // namespace

@@ -66,6 +66,27 @@ TEST(WindowServices, WithoutServicesCallsFailAndTheCursorIsAtTheOrigin) {
     EXPECT_FALSE(GetCursorPos(point));
     EXPECT_EQ(point, (TPoint{0, 0}));
     EXPECT_FALSE(ShowWindow(Application().Handle(), SW_HIDE));
+    EXPECT_FALSE(WindowPositionsKnown());
+}
+
+TEST(QtWindowServicesTells, ThePointerAndWindowPositionsOnlyWhereTheDisplayServerHasThem) {
+    using Tells = QtWindowServices::Tells;
+    const struct {
+        const char* Platform;
+        bool XWayland;
+        Tells Expected;
+    } cases[] = {
+        {"xcb", false, {.Cursor = true, .WindowPositions = true}},
+        {"xcb", true, {.Cursor = true, .WindowPositions = false}},
+        {"wayland", false, {.Cursor = false, .WindowPositions = false}},
+        {"wayland-egl", false, {.Cursor = false, .WindowPositions = false}},
+        {"offscreen", false, {.Cursor = true, .WindowPositions = true}},
+    };
+    for (const auto& [platform, xwayland, expected] : cases) {
+        const Tells tells = QtWindowServices::TellsOf(QString::fromLatin1(platform), xwayland);
+        EXPECT_EQ(tells.Cursor, expected.Cursor) << platform << " " << xwayland;
+        EXPECT_EQ(tells.WindowPositions, expected.WindowPositions) << platform << " " << xwayland;
+    }
 }
 
 TEST(ApplicationIcon, BecomesTheIconOfTheProgramsWindows) {

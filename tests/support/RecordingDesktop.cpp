@@ -42,6 +42,16 @@ bool RecordingDesktop::GetCursorPos(TPoint& point) {
     return true;
 }
 
+bool RecordingDesktop::WindowPositionsKnown() {
+    const std::lock_guard lock(FLock);
+    return FWindowPositionsKnown;
+}
+
+void RecordingDesktop::SetWindowPositionsKnown(bool known) {
+    const std::lock_guard lock(FLock);
+    FWindowPositionsKnown = known;
+}
+
 std::optional<QSize> RecordingDesktop::IconSize(HWND, UINT) {
     const std::lock_guard lock(FLock);
     return FIconSize;

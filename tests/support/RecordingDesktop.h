@@ -28,10 +28,13 @@ public:
     bool ShowWindow(platform::HWND window, int command) override;
     bool SetForegroundWindow(platform::HWND window) override;
     bool GetCursorPos(platform::TPoint& point) override;
+    bool WindowPositionsKnown() override;
     std::optional<QSize> IconSize(platform::HWND window, platform::UINT id) override;
 
     // Where the mouse is said to be.
     void SetCursor(platform::TPoint point);
+    // Whether the desktop tells where windows stand (it does unless told otherwise).
+    void SetWindowPositionsKnown(bool known);
     // The size the area says it shows every icon at; none says nothing.
     void SetIconSize(std::optional<QSize> size);
     // Adds a test's own event to the log, to check its place among the calls.
@@ -51,4 +54,5 @@ private:
     std::vector<std::string> FLog;
     platform::TPoint FCursor;
     std::optional<QSize> FIconSize;
+    bool FWindowPositionsKnown = true;
 };
