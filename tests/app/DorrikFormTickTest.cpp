@@ -335,15 +335,25 @@ TEST_F(DorrikFormTick, TheIconShowsOnlyTheHands) {
 
 TEST_F(DorrikFormTick, TheFaceIsDrawnAtTheSizeTheAreaShowsIt) {
     TDorrikForm& form = MakeFormAt(QTime(10, 8, 37));
-    for (const QSize size : {QSize(22, 30), QSize(16, 16), QSize(48, 48), QSize(32, 32)}) {
-        Desktop.SetIconSize(size);
+    const std::vector<std::vector<QSize>> cases = {
+        {QSize(22, 30)},
+        {QSize(16, 16)},
+        {QSize(48, 48)},
+        {QSize(32, 32)},
+        {QSize(32, 32), QSize(16, 16), QSize(22, 22), QSize(64, 64)}};
+    for (const std::vector<QSize>& sizes : cases) {
+        Desktop.SetIconSizes(sizes);
         TickAt(QTime(10, 8, 38));
-        const QImage shown = form.TaskBar->Icon()->Image();
-        EXPECT_EQ(shown.size(), size);
-        const IconPixels pixels = Count(shown, qRgb(255, 255, 255));
-        EXPECT_GT(pixels.White, 0) << size.width() << "x" << size.height();
-        EXPECT_GT(pixels.Red, 0) << size.width() << "x" << size.height();
-        EXPECT_EQ(pixels.Other, 0) << size.width() << "x" << size.height();
+        const std::vector<QImage> shown = form.TaskBar->Icon()->Images();
+        ASSERT_EQ(shown.size(), sizes.size());
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            const QSize size = sizes[i];
+            EXPECT_EQ(shown[i].size(), size);
+            const IconPixels pixels = Count(shown[i], qRgb(255, 255, 255));
+            EXPECT_GT(pixels.White, 0) << size.width() << "x" << size.height();
+            EXPECT_GT(pixels.Red, 0) << size.width() << "x" << size.height();
+            EXPECT_EQ(pixels.Other, 0) << size.width() << "x" << size.height();
+        }
     }
 }
 
