@@ -54,12 +54,12 @@ QVariantMap PropertiesOf(const QAction& action) {
     return properties;
 }
 
-QList<DBusMenuItem> ItemsOf(QMenu* menu, const std::function<int(QAction*)>& idOf) {
-    QList<DBusMenuItem> items;
+std::vector<DBusMenuItem> ItemsOf(QMenu* menu, const std::function<int(QAction*)>& idOf) {
+    std::vector<DBusMenuItem> items;
     if (!menu)
         return items;
     for (QAction* action : menu->actions())
-        items.append({idOf(action), PropertiesOf(*action), ItemsOf(action->menu(), idOf)});
+        items.push_back({idOf(action), PropertiesOf(*action), ItemsOf(action->menu(), idOf)});
     return items;
 }
 
@@ -78,7 +78,7 @@ bool ChangesInto(const DBusMenuItem& before, const DBusMenuItem& after, DBusMenu
         changes.Updated.append(updated);
     if (!removed.Names.isEmpty())
         changes.Removed.append(removed);
-    for (qsizetype i = 0; i < after.Children.size(); ++i)
+    for (std::size_t i = 0; i < after.Children.size(); ++i)
         if (!ChangesInto(before.Children[i], after.Children[i], changes))
             return false;
     return true;
@@ -101,7 +101,7 @@ DBusMenuItem Trimmed(const DBusMenuItem& item, int depth, const QStringList& nam
                 trimmed.Properties.remove(name);
     if (depth != 0)
         for (const DBusMenuItem& child : item.Children)
-            trimmed.Children.append(Trimmed(child, depth < 0 ? depth : depth - 1, names));
+            trimmed.Children.push_back(Trimmed(child, depth < 0 ? depth : depth - 1, names));
     return trimmed;
 }
 
@@ -359,7 +359,7 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, DBusMenuItem& ite
     while (!argument.atEnd()) {
         QDBusVariant child;
         argument >> child;
-        item.Children.append(qdbus_cast<DBusMenuItem>(child.variant()));
+        item.Children.push_back(qdbus_cast<DBusMenuItem>(child.variant()));
     }
     argument.endArray();
     argument.endStructure();

@@ -23,7 +23,7 @@ namespace platform {
 struct DBusMenuItem {
     int Id = 0;
     QVariantMap Properties;
-    QList<DBusMenuItem> Children;
+    std::vector<DBusMenuItem> Children;
     bool operator==(const DBusMenuItem&) const = default;
 };
 

@@ -7,8 +7,25 @@
 #include <QSignalSpy>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace platform;
+
+namespace platform {
+
+// "id{name=value ...}[children]", so a failing comparison shows where the layouts part.
+void PrintTo(const DBusMenuItem& item, std::ostream* out) {
+    *out << item.Id << "{";
+    for (auto property = item.Properties.begin(); property != item.Properties.end(); ++property)
+        *out << " " << property.key().toStdString() << "=" << property.value().typeName() << ":"
+             << property.value().toString().toStdString();
+    *out << " }[";
+    for (const DBusMenuItem& child : item.Children)
+        PrintTo(child, out);
+    *out << "]";
+}
+
+} // namespace platform
 
 namespace {
 
@@ -99,7 +116,10 @@ TEST(DBusMenuLayout, EachActionIsAnItemWithItsStateAndChildren) {
                     {"toggle-state", 0}}),
              {}},
             {5, Props({{"label", QStringLiteral("Off")}, {"enabled", false}}), {}},
-            {6, Props({{"label", QStringLiteral("Hidden")}, {"visible", false}}), {}},
+            // Qt takes a hidden action for a disabled one too.
+            {6,
+             Props({{"label", QStringLiteral("Hidden")}, {"visible", false}, {"enabled", false}}),
+             {}},
             {7,
              Props({{"label", QStringLiteral("_More")},
                     {"children-display", QStringLiteral("submenu")}}),
@@ -147,12 +167,12 @@ TEST(DBusMenuLayout, ChangesOfTheSameLayoutAreToldAsPropertiesElseAsANewLayout) 
     EXPECT_EQ(enabled->Removed, (QList<DBusMenuItemRemoved>{{1, {QStringLiteral("enabled")}}}));
 
     EXPECT_FALSE(with([](DBusMenuItem& after) {
-        after.Children.append({3, {}, {}});
+        after.Children.push_back({3, {}, {}});
     })) << "an item added";
-    EXPECT_FALSE(with([](DBusMenuItem& after) { after.Children.swapItemsAt(0, 1); }))
+    EXPECT_FALSE(with([](DBusMenuItem& after) { std::swap(after.Children[0], after.Children[1]); }))
         << "items reordered";
     EXPECT_FALSE(with([](DBusMenuItem& after) {
-        after.Children[0].Children.append({3, {}, {}});
+        after.Children[0].Children.push_back({3, {}, {}});
     })) << "a submenu item added";
 }
 
@@ -176,7 +196,11 @@ TEST(DBusMenuLayout, APartOfTheLayoutIsCutToTheDepthAndPropertiesAsked) {
 // An exporter on no bus: what it would tell the panel is seen through its signals.
 class DBusMenuExporterTest : public testing::Test {
 protected:
-    DBusMenuExporterTest() { Exporter.SetMenu(&Sample.menu); }
+    DBusMenuExporterTest() {
+        Exporter.SetMenu(&Sample.menu);
+        EXPECT_EQ(Layouts.count(), 1) << "a new menu is a new layout";
+        Layouts.clear();
+    }
 
     static int IdOfLabel(const DBusMenuItem& item, const QString& label) {
         if (item.Properties.value(QStringLiteral("label")).toString() == label)
