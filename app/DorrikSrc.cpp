@@ -354,8 +354,11 @@ void TDorrikForm::DesktopChanged() {
         return;
     if (IsExplorer) {
         TaskBar->SetEnableTaskBar(false);
-        if (isMinimized())
+        if (isMinimized()) {
             hide();
+            // Opened again from the menu, the settings window comes up whole, not minimized.
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+        }
     } else if (!isVisible()) {
         StandAsMinimizedWindow();
         showMinimized();
