@@ -18,9 +18,5 @@ exported=$(/usr/bin/python3 "$sni_host" menu "$sni_service" "$sni_path" 2>&1) ||
 [[ $exported == 設定画面\(_F\)$'\n'* && $exported == *$'\n'終了\(_X\) ]] ||
     fail "the exported menu reads
 $exported"
-/usr/bin/python3 "$sni_host" click "$sni_service" "$sni_path" '終了(_X)' ||
-    fail "the panel could not click 終了"
-ended() { ! kill -0 "$program_pid" 2>/dev/null; }
-wait_for 50 ended || fail "the program still runs five seconds after 終了 over D-Bus"
-wait "$program_pid" || fail "the program ended with status $?"
+end_by_exported_menu
 echo "the panel that came later got the item within two seconds, and the window went"

@@ -99,9 +99,5 @@ icon=0 # no tray icon window to leave out of the program's windows
     fail "the panel could not click 設定画面"
 settings_shown() { [ -n "$(window_titled "Dorrik [設定]")" ]; }
 wait_for 30 settings_shown || fail "no window titled 'Dorrik [設定]' after 設定画面 over D-Bus"
-/usr/bin/python3 "$sni_host" click "$sni_service" "$sni_path" '終了(_X)' ||
-    fail "the panel could not click 終了"
-ended() { ! kill -0 "$program_pid" 2>/dev/null; }
-wait_for 50 ended || fail "the program still runs five seconds after 終了 over D-Bus"
-wait "$program_pid" || fail "the program ended with status $?"
+end_by_exported_menu
 echo "the item registered, sent one icon and one tip a second, and followed the panel"

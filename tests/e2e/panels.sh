@@ -126,3 +126,12 @@ window_top_left() {
     awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
          END { print x, y }' <<<"$info"
 }
+
+# Clicks 終了 in the item's exported menu and waits for the program to end with status 0.
+end_by_exported_menu() {
+    /usr/bin/python3 "$sni_host" click "$sni_service" "$sni_path" '終了(_X)' ||
+        fail "the panel could not click 終了"
+    ended() { ! kill -0 "$program_pid" 2>/dev/null; }
+    wait_for 50 ended || fail "the program still runs five seconds after 終了 over D-Bus"
+    wait "$program_pid" || fail "the program ended with status $?"
+}
