@@ -335,14 +335,21 @@ TEST_F(DorrikFormTick, TheIconShowsOnlyTheHands) {
 
 TEST_F(DorrikFormTick, TheFaceIsDrawnAtTheSizeTheAreaShowsIt) {
     TDorrikForm& form = MakeFormAt(QTime(10, 8, 37));
-    const std::vector<std::vector<QSize>> cases = {
-        {QSize(22, 30)},
-        {QSize(16, 16)},
-        {QSize(48, 48)},
-        {QSize(32, 32)},
-        {QSize(32, 32), QSize(16, 16), QSize(22, 22), QSize(64, 64)}};
-    for (const std::vector<QSize>& sizes : cases) {
-        Desktop.SetIconSizes(sizes);
+    const auto square = [](std::initializer_list<int> sides) {
+        std::vector<QSize> sizes;
+        for (const int side : sides)
+            sizes.emplace_back(side, side);
+        return sizes;
+    };
+    // The sizes the area tells, and the faces drawn: without an area, the window icon's sizes.
+    const std::pair<std::vector<QSize>, std::vector<QSize>> cases[] = {
+        {{QSize(22, 30)}, {QSize(22, 30)}},
+        {square({16}), square({16})},
+        {square({48}), square({48})},
+        {square({32, 16, 22, 64}), square({32, 16, 22, 64})},
+        {{}, square({32, 16, 24, 48, 64})}};
+    for (const auto& [told, sizes] : cases) {
+        Desktop.SetIconSizes(told);
         TickAt(QTime(10, 8, 38));
         const std::vector<QImage> shown = form.TaskBar->Icon()->Images();
         ASSERT_EQ(shown.size(), sizes.size());
