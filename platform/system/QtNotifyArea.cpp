@@ -185,11 +185,6 @@ QSystemTrayIcon* QtNotifyArea::Find(HWND window, UINT id) const {
     return found == FShown.end() ? nullptr : found->second.Icon.get();
 }
 
-StatusNotifierItem* QtNotifyArea::FindItem(HWND window, UINT id) const {
-    const auto found = FShown.find({window, id});
-    return found == FShown.end() ? nullptr : found->second.Item.get();
-}
-
 std::vector<QSize> QtNotifyArea::IconSizes(HWND window, UINT id) {
     if (FWatcherThere)
         return ItemSizes;

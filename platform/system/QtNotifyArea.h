@@ -50,8 +50,6 @@ public:
 
     // The XEmbed tray's icon shown for window and id, or null.
     QSystemTrayIcon* Find(HWND window, UINT id) const;
-    // The StatusNotifierItem shown for window and id, or null.
-    StatusNotifierItem* FindItem(HWND window, UINT id) const;
     // Whether the desktop shows a notification area, as last seen.
     bool Available() const { return FAvailable; }
     // The menu a StatusNotifierItem panel shows by itself for the icons, exported over D-Bus: the

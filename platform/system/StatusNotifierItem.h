@@ -45,15 +45,12 @@ public:
     explicit StatusNotifierItem(QMenu* menu);
     ~StatusNotifierItem() override;
 
-    // The bus name the item is registered under.
-    const QString& Service() const { return FService; }
     // Asks the watcher now on the bus to show the item.
     void Register();
     // Takes the item's pictures (the same face at several sizes) and tip; the panel hears once
     // of each that changed.
     void Show(const std::vector<QImage>& images, const QString& tip);
     void SetMenu(QMenu* menu);
-    DBusMenuExporter& Menu() { return *FMenu; }
 
     // The pictures as the protocol carries them, one a size.
     static QList<SniPixmap> PixmapsOf(const std::vector<QImage>& images);
@@ -71,6 +68,7 @@ signals:
 private:
     QString FConnectionName;
     QDBusConnection FConnection;
+    // The bus name the item is registered under.
     QString FService;
     std::unique_ptr<DBusMenuExporter> FMenu;
     QList<SniPixmap> FPixmaps;
