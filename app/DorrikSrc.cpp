@@ -359,8 +359,11 @@ void TDorrikForm::DesktopChanged() {
         return;
     if (IsExplorer) {
         TaskBar->SetEnableTaskBar(false);
-        if (isMinimized())
+        if (isMinimized()) {
             hide();
+            // Opened again from the menu, the settings window comes up whole, not minimized.
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+        }
     } else if (!isVisible()) {
         StandAsMinimizedWindow();
         showMinimized();
@@ -563,13 +566,21 @@ void TDorrikForm::EndQuietly() {
 void TDorrikForm::ClockClockTime(Component*, uint16_t, uint16_t, uint16_t) {
     {
         TIcon icon;
-        TBitmap picture;
-        // Drawn at the size the notification area shows it, so no one resamples the face.
-        const QSize size = TaskBar->ShownIconSize().value_or(QSize(IconSize, IconSize));
-        picture.SetHeight(size.height());
-        picture.SetWidth(size.width());
-        Clock->DrawClock(picture);
-        icon.SetImage(TransparentWhere(picture.Image(), ToQColor(clBtnFace)));
+        // Drawn at each size the notification area shows it at, so no one resamples the face;
+        // without an area it stands as the window's icon, at the sizes taskbars show.
+        std::vector<QSize> sizes = TaskBar->ShownIconSizes();
+        if (sizes.empty())
+            for (const int side : WindowIconSides)
+                sizes.emplace_back(side, side);
+        std::vector<QImage> faces;
+        for (const QSize size : sizes) {
+            TBitmap picture;
+            picture.SetHeight(size.height());
+            picture.SetWidth(size.width());
+            Clock->DrawClock(picture);
+            faces.push_back(TransparentWhere(picture.Image(), ToQColor(clBtnFace)));
+        }
+        icon.SetImages(std::move(faces));
         TaskBar->SetIcon(&icon);
         TaskBar->SetTips(FormatDateTime(QStringLiteral("yyyy/mm/dd(aaa) hh:nn:ss"), Now()));
         Application().Icon().Assign(&icon);
@@ -594,7 +605,10 @@ void TDorrikForm::ShowWindowRole() {
     if (image.cacheKey() == FWindowIconKey)
         return;
     FWindowIconKey = image.cacheKey();
-    setWindowIcon(QIcon(QPixmap::fromImage(image)));
+    QIcon sizes;
+    for (const QImage& size : icon.Images())
+        sizes.addPixmap(QPixmap::fromImage(size));
+    setWindowIcon(sizes);
 }
 
 void TDorrikForm::changeEvent(QEvent* event) {

@@ -44,6 +44,8 @@ class TDorrikForm : public QWidget, public platform::Component, public Ui::Dorri
 public:
     static constexpr int WaveSlots = 4;
     static constexpr int IconSize = 32;
+    // The window icon's sizes, the usual one first.
+    static constexpr int WindowIconSides[] = {IconSize, 16, 24, 48, 64};
 
     // Creates the components, applies their stored properties, finishes their loading and runs
     // FormCreate; an error it raises is reported and the form runs on.

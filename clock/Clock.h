@@ -190,7 +190,8 @@ private:
     bool FInPaintEvent = false;
     // Set when the surface no longer shows the stored time and settings.
     bool FFaceStale = true;
-    // The icon and the clock's own surface are drawn with different fonts: two dials are kept.
-    std::array<std::optional<KeptDial>, 2> FDials;
+    // The icon, at each of the sizes it is offered at, and the clock's own surface (drawn with
+    // another font) each keep a dial.
+    std::array<std::optional<KeptDial>, 8> FDials;
     size_t FNextDial = 0;
 };

@@ -113,8 +113,8 @@ void TTaskBar::IconChanged() {
     ModifyTrayIcon();
 }
 
-std::optional<QSize> TTaskBar::ShownIconSize() const {
-    return NotifyIconSize(FWindowHandle, TrayIconId);
+std::vector<QSize> TTaskBar::ShownIconSizes() const {
+    return NotifyIconSizes(FWindowHandle, TrayIconId);
 }
 
 void TTaskBar::SetEnableTaskBar(bool value) {
@@ -197,8 +197,10 @@ void TTaskBar::DeleteTrayIcon() {
 }
 
 void TTaskBar::TrayWndProc(TMessage& message) {
+    // The menu opens where the click happened, when the area tells; else where the pointer is.
     TPoint cursor;
-    GetCursorPos(cursor);
+    if (!GetMessagePos(cursor))
+        GetCursorPos(cursor);
     if (message.Msg != CallbackMessage) {
         message.Result = DefWindowProcA(FWindowHandle, message.Msg, message.WParam, message.LParam);
         return;

@@ -90,8 +90,9 @@ public:
     TTrayEvent OnTrayClick;
 
     platform::HWND WindowHandle() const { return FWindowHandle; }
-    // The size the notification area shows the icon at, when it tells.
-    std::optional<QSize> ShownIconSize() const;
+    // The sizes the notification area shows the icon at, the usual one first; none when it does
+    // not tell.
+    std::vector<QSize> ShownIconSizes() const;
 
     // The animation: frames are shown in list order, each for its delay, once it is started.
     void AddFrame(const platform::TIcon* icon, std::uint32_t delay);

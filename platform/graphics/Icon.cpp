@@ -10,7 +10,7 @@ namespace {
 // Which image each live handle names. Handles are made on demand from any thread.
 struct HandleTable {
     std::mutex Lock;
-    std::unordered_map<HICON, QImage> Images;
+    std::unordered_map<HICON, std::vector<QImage>> Images;
     HICON LastHandle = 0;
 };
 
@@ -24,7 +24,7 @@ HandleTable& Handles() {
 
 class TIcon::SharedImage {
 public:
-    explicit SharedImage(QImage image) : FPicture(std::move(image)) {}
+    explicit SharedImage(std::vector<QImage> images) : FPictures(std::move(images)) {}
     SharedImage(const SharedImage&) = delete;
     SharedImage& operator=(const SharedImage&) = delete;
     ~SharedImage() {
@@ -34,21 +34,21 @@ public:
         }
     }
 
-    const QImage& Picture() const { return FPicture; }
+    const std::vector<QImage>& Pictures() const { return FPictures; }
 
     HICON Handle() {
         HandleTable& table = Handles();
         const std::lock_guard lock(table.Lock);
         if (!FHandle) {
             FHandle = ++table.LastHandle;
-            table.Images.emplace(FHandle, FPicture);
+            table.Images.emplace(FHandle, FPictures);
         }
         return FHandle;
     }
 
 private:
-    const QImage FPicture;
-    HICON FHandle = 0; // guarded by the table's lock
+    const std::vector<QImage> FPictures; // never empty
+    HICON FHandle = 0;                   // guarded by the table's lock
 };
 
 HICON TIcon::Handle() const {
@@ -56,12 +56,15 @@ HICON TIcon::Handle() const {
 }
 
 std::optional<QImage> TIcon::ImageOf(HICON handle) {
+    const std::vector<QImage> images = ImagesOf(handle);
+    return images.empty() ? std::nullopt : std::optional(images.front());
+}
+
+std::vector<QImage> TIcon::ImagesOf(HICON handle) {
     HandleTable& table = Handles();
     const std::lock_guard lock(table.Lock);
     const auto found = table.Images.find(handle);
-    if (found == table.Images.end())
-        return std::nullopt;
-    return found->second;
+    return found == table.Images.end() ? std::vector<QImage>() : found->second;
 }
 
 void TIcon::Assign(const TIcon* source) {
@@ -70,12 +73,21 @@ void TIcon::Assign(const TIcon* source) {
 }
 
 void TIcon::SetImage(const QImage& image) {
-    FImage = image.isNull() ? nullptr : std::make_shared<SharedImage>(image);
+    SetImages({image});
+}
+
+void TIcon::SetImages(std::vector<QImage> images) {
+    std::erase_if(images, [](const QImage& image) { return image.isNull(); });
+    FImage = images.empty() ? nullptr : std::make_shared<SharedImage>(std::move(images));
     Changed();
 }
 
 QImage TIcon::Image() const {
-    return FImage ? FImage->Picture() : QImage();
+    return FImage ? FImage->Pictures().front() : QImage();
+}
+
+std::vector<QImage> TIcon::Images() const {
+    return FImage ? FImage->Pictures() : std::vector<QImage>();
 }
 
 void TIcon::Changed() {

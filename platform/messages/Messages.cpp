@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -46,6 +47,25 @@ TWndProc MethodProcedure(TWndMethod method) {
         method(data);
         return data.Result;
     };
+}
+
+// The point of the posted message being delivered, on the main thread.
+std::optional<TPoint> deliveredAt;
+
+bool Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam, std::optional<TPoint> at) {
+    QCoreApplication* loop = QCoreApplication::instance();
+    if (!loop || !IsWindow(window))
+        return false;
+    QMetaObject::invokeMethod(
+        loop,
+        [=] {
+            // A message delivered inside this one's procedure has its own point, or none.
+            const std::optional<TPoint> outer = std::exchange(deliveredAt, at);
+            SendMessageA(window, message, wParam, lParam);
+            deliveredAt = outer;
+        },
+        Qt::QueuedConnection);
+    return true;
 }
 
 Window* FindWindow(HWND window) {
@@ -92,11 +112,17 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 bool PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    QCoreApplication* loop = QCoreApplication::instance();
-    if (!loop || !IsWindow(window))
+    return Post(window, message, wParam, lParam, std::nullopt);
+}
+
+bool PostMessageAt(HWND window, UINT message, WPARAM wParam, LPARAM lParam, TPoint at) {
+    return Post(window, message, wParam, lParam, at);
+}
+
+bool GetMessagePos(TPoint& point) {
+    if (!deliveredAt)
         return false;
-    QMetaObject::invokeMethod(
-        loop, [=] { SendMessageA(window, message, wParam, lParam); }, Qt::QueuedConnection);
+    point = *deliveredAt;
     return true;
 }
 

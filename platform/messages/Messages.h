@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/graphics/Graphics.h"
+
 #include <cstdint>
 #include <functional>
 
@@ -59,6 +61,11 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Queues the message on the event loop and returns at once. False when there is no such window
 // or no event loop; a message whose window is gone by delivery time is dropped.
 bool PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// As PostMessageA, for a message that happened at a point of the screen (a click where the
+// pointer was): GetMessagePos tells that point while the message is delivered.
+bool PostMessageAt(HWND window, UINT message, WPARAM wParam, LPARAM lParam, TPoint at);
+// The screen point of the posted message being delivered now, when its sender gave one.
+bool GetMessagePos(TPoint& point);
 
 bool IsWindow(HWND window);
 

@@ -26,8 +26,8 @@ bool NotifyIconSet::Take(DWORD message, const NOTIFYICONDATA& data) {
     }
 }
 
-std::optional<QSize> NotifyArea::IconSize(HWND, UINT) {
-    return std::nullopt;
+std::vector<QSize> NotifyArea::IconSizes(HWND, UINT) {
+    return {};
 }
 
 void SetNotifyArea(NotifyArea* area) {
@@ -39,9 +39,9 @@ bool Shell_NotifyIconA(DWORD message, const NOTIFYICONDATA* data) {
     return area && data && area->Notify(message, *data);
 }
 
-std::optional<QSize> NotifyIconSize(HWND window, UINT id) {
+std::vector<QSize> NotifyIconSizes(HWND window, UINT id) {
     NotifyArea* area = currentArea;
-    return area ? area->IconSize(window, id) : std::nullopt;
+    return area ? area->IconSizes(window, id) : std::vector<QSize>();
 }
 
 } // namespace platform

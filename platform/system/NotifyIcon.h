@@ -6,9 +6,9 @@
 #include <QSize>
 #include <cstdint>
 #include <mutex>
-#include <optional>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -41,9 +41,9 @@ class NotifyArea {
 public:
     virtual ~NotifyArea() = default;
     virtual bool Notify(DWORD message, const NOTIFYICONDATA& data) = 0;
-    // The size in pixels the area shows the icon of window and id at, when it tells; asked on
-    // the main thread.
-    virtual std::optional<QSize> IconSize(HWND window, UINT id);
+    // The sizes in pixels the area shows the icon of window and id at, the usual one first;
+    // none when it does not tell. Asked on the main thread.
+    virtual std::vector<QSize> IconSizes(HWND window, UINT id);
 };
 
 // Which icons the shell holds, and whether it takes a request: an add for an icon it has, or a
@@ -66,8 +66,8 @@ void SetNotifyArea(NotifyArea* area);
 // whether the shell took it.
 bool Shell_NotifyIconA(DWORD message, const NOTIFYICONDATA* data);
 
-// The size the notification area shows the icon of window and id at, when it tells: a picture
-// drawn at that size is shown as drawn, not resampled.
-std::optional<QSize> NotifyIconSize(HWND window, UINT id);
+// The sizes the notification area shows the icon of window and id at, the usual one first;
+// none when it does not tell. A picture drawn at each of them is shown as drawn, not resampled.
+std::vector<QSize> NotifyIconSizes(HWND window, UINT id);
 
 } // namespace platform

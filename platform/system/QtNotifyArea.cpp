@@ -1,5 +1,7 @@
 #include "platform/system/QtNotifyArea.h"
 
+#include "platform/system/StatusNotifierItem.h"
+
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -100,26 +102,43 @@ std::optional<UINT> MouseMessageOf(const QEvent& event) {
     return *down + *step;
 }
 
+// Whether a panel's watcher is on the session bus now.
+bool WatcherRegistered() {
+    const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    return bus && bus->isServiceRegistered(StatusNotifierWatcher);
+}
+
 } // namespace
 
+const std::vector<QSize> QtNotifyArea::ItemSizes = {QSize(32, 32), QSize(16, 16), QSize(22, 22),
+                                                    QSize(24, 24), QSize(48, 48), QSize(64, 64)};
+
+QtNotifyArea::Shown::Shown() = default;
+QtNotifyArea::Shown::~Shown() = default;
+QtNotifyArea::Shown::Shown(Shown&&) noexcept = default;
+
 QtNotifyArea::QtNotifyArea() {
-    // Qt chooses its kind of notification area once, at its first look: a StatusNotifierItem when
-    // a panel's watcher is on the session bus, else an icon in an XEmbed tray. The area followed
-    // is the one of that kind.
+    // Qt decides at its first look, once for the process, whether a QSystemTrayIcon is a
+    // StatusNotifierItem (a panel's watcher was there) or an icon in an XEmbed tray. That look is
+    // taken now; a watcher seen before or after it counts as seen by Qt, so a QSystemTrayIcon
+    // made later can never be a second item beside our own.
+    const bool watcherBefore = WatcherRegistered();
     QSystemTrayIcon::isSystemTrayAvailable();
-    const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
-    FStatusNotifier = bus && bus->isServiceRegistered(StatusNotifierWatcher);
-    if (FStatusNotifier) {
-        FWatcherThere = true;
-        auto* watcher =
-            new QDBusServiceWatcher(StatusNotifierWatcher, QDBusConnection::sessionBus(),
-                                    QDBusServiceWatcher::WatchForOwnerChange, this);
-        connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
-                [this](const QString&, const QString&, const QString& owner) {
-                    FWatcherThere = !owner.isEmpty();
-                    FollowDesktop();
-                });
-    } else if (OwnX11Connection()) {
+    FWatcherThere = WatcherRegistered();
+    FQtMakesItems = watcherBefore || FWatcherThere;
+    auto* watcher = new QDBusServiceWatcher(StatusNotifierWatcher, QDBusConnection::sessionBus(),
+                                            QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString&, const QString& owner) {
+                FWatcherThere = !owner.isEmpty();
+                // A new watcher knows no item yet.
+                if (FWatcherThere)
+                    for (auto& [key, shown] : FShown)
+                        if (shown.Item)
+                            shown.Item->Register();
+                FollowDesktop();
+            });
+    if (!FQtMakesItems && OwnX11Connection()) {
         // X tells of a new selection owner only those who ask for selection events, so the
         // owner is looked at now and then.
         FTrayOwner = XEmbedTrayOwner();
@@ -133,10 +152,14 @@ QtNotifyArea::QtNotifyArea() {
         });
         look->start(TrayLookMs);
     }
-    FAvailable = FStatusNotifier ? FWatcherThere : FTrayOwner != 0;
+    FAvailable = AreaThere();
 }
 
 QtNotifyArea::~QtNotifyArea() = default;
+
+bool QtNotifyArea::AreaThere() const {
+    return FWatcherThere || (!FQtMakesItems && FTrayOwner != 0);
+}
 
 bool QtNotifyArea::Notify(DWORD message, const NOTIFYICONDATA& data) {
     // One lock for the answer and the queue: requests are carried out in the order answered.
@@ -144,7 +167,7 @@ bool QtNotifyArea::Notify(DWORD message, const NOTIFYICONDATA& data) {
     if (!FIcons.Take(message, data))
         return false;
     const bool first = FQueue.empty();
-    FQueue.push_back({message, data, TIcon::ImageOf(data.hIcon)});
+    FQueue.push_back({message, data, TIcon::ImagesOf(data.hIcon)});
     if (first)
         QMetaObject::invokeMethod(this, &QtNotifyArea::CarryQueued, Qt::QueuedConnection);
     return true;
@@ -152,9 +175,9 @@ bool QtNotifyArea::Notify(DWORD message, const NOTIFYICONDATA& data) {
 
 void QtNotifyArea::SetPanelMenu(QMenu* menu) {
     FPanelMenu = menu;
-    if (FStatusNotifier)
-        for (auto& [key, shown] : FShown)
-            shown.Icon->setContextMenu(menu);
+    for (auto& [key, shown] : FShown)
+        if (shown.Item)
+            shown.Item->SetMenu(menu);
 }
 
 QSystemTrayIcon* QtNotifyArea::Find(HWND window, UINT id) const {
@@ -162,11 +185,13 @@ QSystemTrayIcon* QtNotifyArea::Find(HWND window, UINT id) const {
     return found == FShown.end() ? nullptr : found->second.Icon.get();
 }
 
-std::optional<QSize> QtNotifyArea::IconSize(HWND window, UINT id) {
+std::vector<QSize> QtNotifyArea::IconSizes(HWND window, UINT id) {
+    if (FWatcherThere)
+        return ItemSizes;
     const auto found = FShown.find({window, id});
     if (found == FShown.end() || !found->second.Embedded || !found->second.Embedded->isVisible())
-        return std::nullopt;
-    return found->second.Embedded->size();
+        return {};
+    return {found->second.Embedded->size()};
 }
 
 std::vector<UINT> QtNotifyArea::MouseMessagesFor(QSystemTrayIcon::ActivationReason reason) {
@@ -201,7 +226,7 @@ std::vector<QtNotifyArea::Request> QtNotifyArea::Joined(std::vector<Request> req
             last->Data.uCallbackMessage = request.Data.uCallbackMessage;
         if (flags & NIF_ICON) {
             last->Data.hIcon = request.Data.hIcon;
-            last->Image = std::move(request.Image);
+            last->Images = std::move(request.Images);
         }
         if (flags & NIF_TIP)
             std::memcpy(last->Data.szTip, request.Data.szTip, sizeof last->Data.szTip);
@@ -224,13 +249,8 @@ void QtNotifyArea::Carry(const Request& request) {
     const Key key{request.Data.hWnd, request.Data.uID};
     if (request.Message == NIM_ADD) {
         Shown& shown = FShown[key];
-        shown.Icon = std::make_unique<QSystemTrayIcon>();
-        connect(shown.Icon.get(), &QSystemTrayIcon::activated, this,
-                [this, key](QSystemTrayIcon::ActivationReason reason) { Activated(key, reason); });
         Apply(shown, request);
-        if (FStatusNotifier)
-            shown.Icon->setContextMenu(FPanelMenu);
-        Show(shown);
+        Present(key, shown);
         return;
     }
     const auto found = FShown.find(key);
@@ -246,20 +266,65 @@ void QtNotifyArea::Apply(Shown& shown, const Request& request) {
     const NOTIFYICONDATA& data = request.Data;
     if (data.uFlags & NIF_MESSAGE)
         shown.CallbackMessage = data.uCallbackMessage;
-    // The desktop hears of a picture or tip only when it changed.
-    if ((data.uFlags & NIF_ICON) && request.Image != shown.Image) {
-        shown.Image = request.Image;
-        shown.Icon->setIcon(request.Image ? QIcon(QPixmap::fromImage(*request.Image)) : QIcon());
+    // The desktop hears of a picture or tip only when it changed, and of both at once.
+    if ((data.uFlags & NIF_ICON) && request.Images != shown.Images) {
+        shown.Images = request.Images;
+        if (shown.Icon)
+            shown.Icon->setIcon(
+                shown.Images.empty() ? QIcon() : QIcon(QPixmap::fromImage(shown.Images.front())));
     }
     if (data.uFlags & NIF_TIP) {
-        const QString tip =
+        shown.Tip =
             QString::fromUtf8(data.szTip, qsizetype(strnlen(data.szTip, sizeof data.szTip)));
-        if (tip != shown.Icon->toolTip())
-            shown.Icon->setToolTip(tip);
+        if (shown.Icon && shown.Tip != shown.Icon->toolTip())
+            shown.Icon->setToolTip(shown.Tip);
+    }
+    if (shown.Item)
+        shown.Item->Show(shown.Images, shown.Tip);
+}
+
+void QtNotifyArea::Present(const Key& key, Shown& shown) {
+    if (FWatcherThere) {
+        shown.Icon.reset();
+        if (shown.Item)
+            return;
+        shown.Item = std::make_unique<StatusNotifierItem>(FPanelMenu);
+        connect(shown.Item.get(), &StatusNotifierItem::Activated, this,
+                [this, key](QSystemTrayIcon::ActivationReason reason, QPoint at) {
+                    Activated(key, reason, at);
+                });
+        shown.Item->Show(shown.Images, shown.Tip);
+        shown.Item->Register();
+        return;
+    }
+    shown.Item.reset();
+    if (FQtMakesItems)
+        return; // until a watcher comes
+    if (!shown.Icon) {
+        MakeTrayIcon(key, shown);
+        return;
+    }
+    // An icon shown while there was no tray, or whose tray went, is out of the new one until it
+    // is shown again.
+    if (FTrayOwner && (!shown.Embedded || !shown.Embedded->isVisible())) {
+        shown.Icon->hide();
+        ShowInTray(shown);
     }
 }
 
-void QtNotifyArea::Show(Shown& shown) {
+void QtNotifyArea::MakeTrayIcon(const Key& key, Shown& shown) {
+    shown.Icon = std::make_unique<QSystemTrayIcon>();
+    connect(shown.Icon.get(), &QSystemTrayIcon::activated, this,
+            [this, key](QSystemTrayIcon::ActivationReason reason) {
+                Activated(key, reason, std::nullopt);
+            });
+    if (!shown.Images.empty())
+        shown.Icon->setIcon(QIcon(QPixmap::fromImage(shown.Images.front())));
+    shown.Icon->setToolTip(shown.Tip);
+    ShowInTray(shown);
+}
+
+void QtNotifyArea::ShowInTray(Shown& shown) {
     // On an XEmbed tray the icon's window is a top-level widget made by show(); its mouse
     // events are taken from it directly, since Qt reports a click only as the button goes down.
     const QWidgetList before = QApplication::topLevelWidgets();
@@ -281,32 +346,32 @@ bool QtNotifyArea::eventFilter(QObject* watched, QEvent* event) {
     const std::optional<UINT> mouse = MouseMessageOf(*event);
     if (!mouse)
         return false;
-    Post(found->first, *mouse);
+    Post(found->first, *mouse, static_cast<const QMouseEvent*>(event)->globalPosition().toPoint());
     return true;
 }
 
-void QtNotifyArea::Activated(Key key, QSystemTrayIcon::ActivationReason reason) {
+void QtNotifyArea::Activated(const Key& key, QSystemTrayIcon::ActivationReason reason,
+                             std::optional<QPoint> at) {
     for (const UINT mouse : MouseMessagesFor(reason))
-        Post(key, mouse);
+        Post(key, mouse, at);
 }
 
-void QtNotifyArea::Post(const Key& key, UINT mouse) const {
+void QtNotifyArea::Post(const Key& key, UINT mouse, std::optional<QPoint> at) const {
     const auto found = FShown.find(key);
     if (found == FShown.end() || !found->second.CallbackMessage)
         return;
-    PostMessageA(key.first, found->second.CallbackMessage, key.second, static_cast<LPARAM>(mouse));
+    const UINT message = found->second.CallbackMessage;
+    const auto lParam = static_cast<LPARAM>(mouse);
+    if (at)
+        PostMessageAt(key.first, message, key.second, lParam, TPoint{at->x(), at->y()});
+    else
+        PostMessageA(key.first, message, key.second, lParam);
 }
 
 void QtNotifyArea::FollowDesktop() {
-    const bool available = FStatusNotifier ? FWatcherThere : FTrayOwner != 0;
-    // An icon shown while there was no tray, or whose tray went, is out of the new one until it
-    // is shown again. (A StatusNotifierItem registers again with a new watcher by itself.)
-    if (available && !FStatusNotifier)
-        for (auto& [key, shown] : FShown)
-            if (!shown.Embedded || !shown.Embedded->isVisible()) {
-                shown.Icon->hide();
-                Show(shown);
-            }
+    for (auto& [key, shown] : FShown)
+        Present(key, shown);
+    const bool available = AreaThere();
     if (available == FAvailable)
         return;
     FAvailable = available;

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -17,31 +18,37 @@
 
 namespace platform {
 
-// The desktop's notification area through QSystemTrayIcon (StatusNotifierItem or XEmbed,
-// whichever the desktop offers). Mouse actions on an icon are posted to the icon's window as
-// its callback message, with the icon id in WParam and the mouse message in LParam: on an
+class StatusNotifierItem;
+
+// The desktop's notification area: an item of our own where a StatusNotifierItem panel's
+// watcher is on the session bus, else a QSystemTrayIcon in an XEmbed tray. Mouse actions on an
+// icon are posted to the icon's window as its callback message, with the icon id in WParam and
+// the mouse message in LParam, at the screen point where they happened when that is known: on an
 // XEmbed tray each button going down and coming up as it happens. Requests from every thread are
 // carried out on the main thread in the order they were made; requests made together reach the
-// desktop as one update. The area follows the desktop: a tray that appears later gets the icons,
-// and AvailabilityChanged tells the program.
+// desktop as one update. The area follows the desktop: a panel or tray that appears later gets
+// the icons, and AvailabilityChanged tells the program.
 class QtNotifyArea : public QObject, public NotifyArea {
     Q_OBJECT
 public:
-    // The record as it stood at the request; the image is taken then, while its icon lives.
+    // The record as it stood at the request; the pictures are taken then, while its icon lives.
     struct Request {
         DWORD Message;
         NOTIFYICONDATA Data;
-        std::optional<QImage> Image;
+        std::vector<QImage> Images;
     };
+
+    // The sizes a StatusNotifierItem offers its face at, the usual one first.
+    static const std::vector<QSize> ItemSizes;
 
     QtNotifyArea();
     ~QtNotifyArea() override;
 
     bool Notify(DWORD message, const NOTIFYICONDATA& data) override;
-    // The size of the icon's window in an XEmbed tray; a StatusNotifierItem panel does not tell.
-    std::optional<QSize> IconSize(HWND window, UINT id) override;
+    // The size of the icon's window in an XEmbed tray, or the sizes an item offers.
+    std::vector<QSize> IconSizes(HWND window, UINT id) override;
 
-    // The icon shown for window and id, or null.
+    // The XEmbed tray's icon shown for window and id, or null.
     QSystemTrayIcon* Find(HWND window, UINT id) const;
     // Whether the desktop shows a notification area, as last seen.
     bool Available() const { return FAvailable; }
@@ -64,24 +71,37 @@ protected:
 
 private:
     struct Shown {
-        std::unique_ptr<QSystemTrayIcon> Icon;
+        Shown();
+        ~Shown();
+        Shown(Shown&&) noexcept;
         UINT CallbackMessage = 0;
-        // The XEmbed tray's icon window, when the icon is embedded in one.
+        std::vector<QImage> Images;
+        QString Tip;
+        // The icon in an XEmbed tray, and its window when it is embedded in one.
+        std::unique_ptr<QSystemTrayIcon> Icon;
         QPointer<QWidget> Embedded;
-        std::optional<QImage> Image;
+        // The item a StatusNotifierItem panel shows.
+        std::unique_ptr<StatusNotifierItem> Item;
     };
     using Key = std::pair<HWND, UINT>;
 
     void CarryQueued();
     void Carry(const Request& request);
     void Apply(Shown& shown, const Request& request);
-    void Show(Shown& shown);
-    void Activated(Key key, QSystemTrayIcon::ActivationReason reason);
-    void Post(const Key& key, UINT mouse) const;
+    // Shows the icon the way the desktop now takes it.
+    void Present(const Key& key, Shown& shown);
+    void MakeTrayIcon(const Key& key, Shown& shown);
+    void ShowInTray(Shown& shown);
+    void Activated(const Key& key, QSystemTrayIcon::ActivationReason reason,
+                   std::optional<QPoint> at);
+    void Post(const Key& key, UINT mouse, std::optional<QPoint> at) const;
     void FollowDesktop();
+    bool AreaThere() const;
 
-    // Whether Qt shows icons as StatusNotifierItems, and whether a panel's watcher is there.
-    bool FStatusNotifier = false;
+    // Whether Qt makes every QSystemTrayIcon of this process a StatusNotifierItem (it decides
+    // once); then the XEmbed tray is out of reach, so an icon of its own never doubles the item.
+    bool FQtMakesItems = false;
+    // Whether a panel's watcher is on the session bus.
     bool FWatcherThere = false;
     // The XEmbed tray's selection owner, 0 for none.
     std::uint32_t FTrayOwner = 0;

@@ -161,6 +161,10 @@ TEST_F(DorrikFormStart, FollowsTheNotificationAreaAsItComesAndGoes) {
     EXPECT_TRUE(form.IsExplorer);
     EXPECT_FALSE(form.isVisible()) << "the icon stands for the program now";
     EXPECT_EQ(LastTaskbarEntry(Desktop), offTaskbar);
+    form.ConfigSelClick(form.ConfigSel);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(form.isMinimized()) << "the settings window opens whole, not minimized";
+    form.hide();
 
     DesktopShell.Set(QStringLiteral("progman.exe"));
     form.DesktopChanged();

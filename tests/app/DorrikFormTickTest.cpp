@@ -343,15 +343,32 @@ TEST_F(DorrikFormTick, TheIconShowsOnlyTheHands) {
 
 TEST_F(DorrikFormTick, TheFaceIsDrawnAtTheSizeTheAreaShowsIt) {
     TDorrikForm& form = MakeFormAt(QTime(10, 8, 37));
-    for (const QSize size : {QSize(22, 30), QSize(16, 16), QSize(48, 48), QSize(32, 32)}) {
-        Desktop.SetIconSize(size);
+    const auto square = [](std::initializer_list<int> sides) {
+        std::vector<QSize> sizes;
+        for (const int side : sides)
+            sizes.emplace_back(side, side);
+        return sizes;
+    };
+    // The sizes the area tells, and the faces drawn: without an area, the window icon's sizes.
+    const std::pair<std::vector<QSize>, std::vector<QSize>> cases[] = {
+        {{QSize(22, 30)}, {QSize(22, 30)}},
+        {square({16}), square({16})},
+        {square({48}), square({48})},
+        {square({32, 16, 22, 64}), square({32, 16, 22, 64})},
+        {{}, square({32, 16, 24, 48, 64})}};
+    for (const auto& [told, sizes] : cases) {
+        Desktop.SetIconSizes(told);
         TickAt(QTime(10, 8, 38));
-        const QImage shown = form.TaskBar->Icon()->Image();
-        EXPECT_EQ(shown.size(), size);
-        const IconPixels pixels = Count(shown, qRgb(255, 255, 255));
-        EXPECT_GT(pixels.White, 0) << size.width() << "x" << size.height();
-        EXPECT_GT(pixels.Red, 0) << size.width() << "x" << size.height();
-        EXPECT_EQ(pixels.Other, 0) << size.width() << "x" << size.height();
+        const std::vector<QImage> shown = form.TaskBar->Icon()->Images();
+        ASSERT_EQ(shown.size(), sizes.size());
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            const QSize size = sizes[i];
+            EXPECT_EQ(shown[i].size(), size);
+            const IconPixels pixels = Count(shown[i], qRgb(255, 255, 255));
+            EXPECT_GT(pixels.White, 0) << size.width() << "x" << size.height();
+            EXPECT_GT(pixels.Red, 0) << size.width() << "x" << size.height();
+            EXPECT_EQ(pixels.Other, 0) << size.width() << "x" << size.height();
+        }
     }
 }
 

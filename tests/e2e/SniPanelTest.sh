@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # A StatusNotifierItem panel (our own, on the private session bus) started before the program:
 # the item registers; every second brings one new icon and one new tip, not more; the tip is the
-# time and the icon its face; the menu is exported; the panel ended, the minimized window stands for the program; the
-# panel back, the item registers again and the window goes.
+# time and the icon its face, offered at the usual panel sizes, each drawn at that size; the menu
+# is exported and opens where the panel asks; the panel ended, the minimized window stands for the
+# program; the panel back, the item registers again, the window goes, and the exported menu's
+# commands work.
 source "$(dirname "$0")/fixture.sh"
 source "$(dirname "$0")/panels.sh"
 start_display
@@ -45,6 +47,11 @@ tip_and_face_now() {
     shows_time "$work/sni-icon.ppm" "${BASH_REMATCH[1]}"
 }
 wait_for 30 tip_and_face_now || fail "the item's tip and icon do not show the time now"
+read -r offered <"$work/sizes"
+[ "$offered" = "32x32 16x16 22x22 24x24 48x48 64x64" ] || fail "the item offers the sizes $offered"
+for size in 32x32 22x22; do
+    wait_for 30 item_face_matches "$size" || fail "the $size pixmap is not the face drawn at $size"
+done
 
 # The item exports the right-click menu, items, nesting and check marks as they are, so panels
 # that show menus themselves reach every command; asked for the menu at a point, the item opens
@@ -73,6 +80,8 @@ before=$(visible_windows) || true # none may be shown yet
     fail "the item refused ContextMenu"
 menu_shown() { menu=$(new_window_since "$before") && [ -n "$menu" ]; }
 wait_for 30 menu_shown || fail "no menu opened on ContextMenu"
+corner=$(window_top_left "$menu") || fail "the menu window went before it was measured"
+[ "$corner" = "300 200" ] || fail "the menu asked for at 300, 200 opened at $corner"
 xdotool key Escape
 
 lines=$(sni_log_lines)
@@ -83,4 +92,12 @@ start_sni_host
 registered_again() { sni_registered_since "$((lines + 1))"; }
 wait_for 20 registered_again || fail "the item did not register with the panel started again"
 wait_for 20 no_standing_window || fail "the minimized window stayed with the panel back"
+
+# The commands of the exported menu: the settings window, then the end of the program.
+icon=0 # no tray icon window to leave out of the program's windows
+/usr/bin/python3 "$sni_host" click "$sni_service" "$sni_path" '設定画面(_F)' ||
+    fail "the panel could not click 設定画面"
+settings_shown() { [ -n "$(window_titled "Dorrik [設定]")" ]; }
+wait_for 30 settings_shown || fail "no window titled 'Dorrik [設定]' after 設定画面 over D-Bus"
+end_by_exported_menu
 echo "the item registered, sent one icon and one tip a second, and followed the panel"

@@ -22,9 +22,7 @@ face_matches() {
     hand_pixels "$work/icon.png" >"$work/icon.hands"
     [ -s "$work/icon.hands" ] || return 1
     for time in $(times_around "$before" "$after"); do
-        QT_QPA_PLATFORM=offscreen "$face" --size "$size" --margin 0 --no-numbers --color '#C0C0C0' \
-            --dot-color '#C0C0C0' --arm-color '#FFFFFF' --long-width 1 --short-width 3 --time "$time" \
-            -o "$work/face.png" 2>/dev/null
+        render_face_at "$size" "$time" "$work/face.png"
         hand_pixels "$work/face.png" >"$work/face.hands"
         cmp -s "$work/icon.hands" "$work/face.hands" && return 0
     done

@@ -94,3 +94,44 @@ hand_pixels() {
         NR > 1 && $3 == 255 && $4 == 255 && $5 == 255 { print $1 "," $2 ":white" }
         NR > 1 && $3 == 255 && $4 == 0 && $5 == 0 { print $1 "," $2 ":red" }'
 }
+
+# Renders the program's face at a size (WxH) and time of day (H:M:S) to a picture.
+render_face_at() {
+    QT_QPA_PLATFORM=offscreen "$face" --size "$1" --margin 0 --no-numbers --color '#C0C0C0' \
+        --dot-color '#C0C0C0' --arm-color '#FFFFFF' --long-width 1 --short-width 3 --time "$2" \
+        -o "$3" 2>/dev/null
+}
+
+# Whether the item's pixmap of the given size (WxH) is, pixel for pixel, the face renderer's at
+# that size for the second it was read in (see-through pixels taken as the face's grey).
+item_face_matches() {
+    local size=$1 before after time offered differing
+    before=$(date +%s)
+    offered=$(/usr/bin/python3 "$sni_host" icon "$sni_service" "$sni_path" "$work/item-$size.ppm" \
+        "$size" 2>&1) || { echo "$offered" >&2; return 1; }
+    after=$(date +%s)
+    for time in $(times_around "$before" "$after"); do
+        render_face_at "$size" "$time" "$work/face-$size.png"
+        differing=$(compare -metric AE "$work/item-$size.ppm" "$work/face-$size.png" null: 2>&1) || true
+        [ "$differing" = 0 ] && return 0
+    done
+    echo "the $size pixmap matches no face of $(times_around "$before" "$after" | tr '\n' ' ')" >&2
+    return 1
+}
+
+# "X Y" of a window's top-left corner on the screen.
+window_top_left() {
+    local info
+    info=$(xwininfo -id "$1" 2>/dev/null) || return 1
+    awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
+         END { print x, y }' <<<"$info"
+}
+
+# Clicks 終了 in the item's exported menu and waits for the program to end with status 0.
+end_by_exported_menu() {
+    /usr/bin/python3 "$sni_host" click "$sni_service" "$sni_path" '終了(_X)' ||
+        fail "the panel could not click 終了"
+    ended() { ! kill -0 "$program_pid" 2>/dev/null; }
+    wait_for 50 ended || fail "the program still runs five seconds after 終了 over D-Bus"
+    wait "$program_pid" || fail "the program ended with status $?"
+}

@@ -5,8 +5,9 @@ takes item registrations, and as the host logs, one line each, what the items do
     sni_host.py LOG            run as watcher and host until killed; LOG gets lines
                                "registered SERVICE PATH", "signal SECONDS NAME SERVICE"
     sni_host.py tip SERVICE PATH         print the item's tip title
-    sni_host.py icon SERVICE PATH OUT    write the item's largest pixmap to OUT (PPM, see-through
-                                         pixels grey) and print the sizes offered
+    sni_host.py icon SERVICE PATH OUT [SIZE]    write the item's pixmap of SIZE (WxH; the
+                                         largest without one) to OUT (PPM, see-through pixels
+                                         grey) and print the sizes offered
     sni_host.py menu SERVICE PATH        print the exported menu, an item a line, nested items
                                          indented: "label [toggle state]"
     sni_host.py context-menu SERVICE PATH X Y    ask the item for its menu at X, Y
@@ -124,10 +125,16 @@ def get(service, path, name):
     return item(service, path).Get(ITEM, name, dbus_interface=dbus.PROPERTIES_IFACE)
 
 
-def write_icon(service, path, out):
+def write_icon(service, path, out, size=None):
     pixmaps = get(service, path, "IconPixmap")
-    print(" ".join("%dx%d" % (int(w), int(h)) for w, h, _ in pixmaps))
-    width, height, data = max(pixmaps, key=lambda p: int(p[0]) * int(p[1]))
+    offered = ["%dx%d" % (int(w), int(h)) for w, h, _ in pixmaps]
+    print(" ".join(offered))
+    if size is None:
+        width, height, data = max(pixmaps, key=lambda p: int(p[0]) * int(p[1]))
+    elif size in offered:
+        width, height, data = pixmaps[offered.index(size)]
+    else:
+        sys.exit("no pixmap of " + size)
     data = bytes(data)
     with open(out, "w") as ppm:
         ppm.write("P3 %d %d 255\n" % (width, height))
@@ -182,7 +189,7 @@ def main():
     elif sys.argv[1] == "tip":
         print(str(get(sys.argv[2], sys.argv[3], "ToolTip")[2]))
     elif sys.argv[1] == "icon":
-        write_icon(sys.argv[2], sys.argv[3], sys.argv[4])
+        write_icon(*sys.argv[2:6])
     elif sys.argv[1] == "menu":
         print_menu(sys.argv[2], sys.argv[3])
     elif sys.argv[1] == "click":

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <optional>
+#include <utility>
 #include <vector>
 
 using namespace platform;
@@ -44,6 +46,29 @@ TEST(Messages, SendRunsTheWindowMethodAndReturnsItsResult) {
     EXPECT_EQ(window.Received[0].WParam, 3u);
     EXPECT_EQ(window.Received[0].LParam, -4);
     EXPECT_EQ(window.Received[0].Result, 0) << "a message starts with no result";
+}
+
+// The point a message was posted with is told while that message is delivered, and only then.
+TEST(Messages, APostedMessageTellsItsPointWhileDelivered) {
+    std::vector<std::pair<UINT, std::optional<TPoint>>> seen;
+    const HWND window = AllocateHWnd([&](TMessage& message) {
+        TPoint point;
+        seen.emplace_back(message.Msg, GetMessagePos(point) ? std::optional(point) : std::nullopt);
+        if (message.Msg == WM_USER)
+            SendMessageA(message.WParam, WM_USER + 2, 0, 0); // inside: the same message's point
+    });
+    ASSERT_TRUE(PostMessageAt(window, WM_USER, window, 0, TPoint{300, 200}));
+    ASSERT_TRUE(PostMessageA(window, WM_USER + 1, 0, 0));
+    ASSERT_TRUE(PostMessageAt(window, WM_USER + 3, 0, 0, TPoint{-5, 7}));
+    QCoreApplication::processEvents();
+    DeallocateHWnd(window);
+    using Seen = std::pair<UINT, std::optional<TPoint>>;
+    EXPECT_THAT(seen,
+                ElementsAre(Seen{WM_USER, TPoint{300, 200}}, Seen{WM_USER + 2, TPoint{300, 200}},
+                            Seen{WM_USER + 1, std::nullopt}, Seen{WM_USER + 3, TPoint{-5, 7}}));
+    TPoint after;
+    EXPECT_FALSE(GetMessagePos(after)) << "no message is being delivered";
+    EXPECT_FALSE(PostMessageAt(window, WM_USER, 0, 0, TPoint{1, 1})) << "the window is gone";
 }
 
 TEST(Messages, PostedMessagesWaitForTheEventLoopAndKeepTheirOrder) {

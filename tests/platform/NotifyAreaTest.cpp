@@ -147,7 +147,7 @@ TEST(QtNotifyAreaJoin, AModifyJoinsTheAddOrModifyOfTheSameIconBeforeIt) {
     const auto request = [&](DWORD message, UINT id, const char* tip, HICON icon, UINT flags) {
         NOTIFYICONDATA data = Record(5, id, tip, icon);
         data.uFlags = flags;
-        return Queued{message, data, icon ? std::optional(face) : std::nullopt};
+        return Queued{message, data, icon ? std::vector{face} : std::vector<QImage>()};
     };
     const auto summary = [](const std::vector<Queued>& requests) {
         std::vector<std::tuple<DWORD, UINT, std::string, HICON, UINT>> rows;
@@ -189,7 +189,8 @@ TEST(QtNotifyAreaJoin, AModifyJoinsTheAddOrModifyOfTheSameIconBeforeIt) {
     const std::vector<Queued> joined = QtNotifyArea::Joined(
         {request(NIM_MODIFY, 1, "a", 0, all), request(NIM_MODIFY, 1, "b", 8, NIF_ICON)});
     ASSERT_EQ(joined.size(), 1u);
-    EXPECT_EQ(joined[0].Image, face) << "the later picture goes with the later handle";
+    EXPECT_EQ(joined[0].Images, std::vector{face})
+        << "the later picture goes with the later handle";
 }
 
 // An older frame from another thread never overtakes a later request of the main thread.

@@ -242,6 +242,15 @@ TEST_F(TrayMouseTest, TheMenuOpensWhereTheMouseWasWhenTheMessageCame) {
     EXPECT_FALSE(Left->Menu().isVisible());
 }
 
+// A panel that tells where it was clicked (a point it passes along) gets the menu there.
+TEST_F(TrayMouseTest, TheMenuOpensWhereTheAreaSaysTheClickWas) {
+    ASSERT_TRUE(PostMessageAt(TaskBar->WindowHandle(), TTaskBar::CallbackMessage, 1,
+                              static_cast<LPARAM>(WM_RBUTTONUP), TPoint{300, 200}));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Right->Menu().isVisible());
+    EXPECT_EQ(Right->Menu().pos(), QPoint(300, 200));
+}
+
 TEST_F(TrayMouseTest, WithOnlyTheRightMenuOtherButtonsDoNothing) {
     TaskBar->OnTrayClick = nullptr;
     TaskBar->SetPopupMenuLeft(nullptr);

@@ -52,14 +52,14 @@ void RecordingDesktop::SetWindowPositionsKnown(bool known) {
     FWindowPositionsKnown = known;
 }
 
-std::optional<QSize> RecordingDesktop::IconSize(HWND, UINT) {
+std::vector<QSize> RecordingDesktop::IconSizes(HWND, UINT) {
     const std::lock_guard lock(FLock);
-    return FIconSize;
+    return FIconSizes;
 }
 
-void RecordingDesktop::SetIconSize(std::optional<QSize> size) {
+void RecordingDesktop::SetIconSizes(std::vector<QSize> sizes) {
     const std::lock_guard lock(FLock);
-    FIconSize = size;
+    FIconSizes = std::move(sizes);
 }
 
 void RecordingDesktop::SetCursor(TPoint point) {

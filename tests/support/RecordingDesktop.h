@@ -29,14 +29,14 @@ public:
     bool SetForegroundWindow(platform::HWND window) override;
     bool GetCursorPos(platform::TPoint& point) override;
     bool WindowPositionsKnown() override;
-    std::optional<QSize> IconSize(platform::HWND window, platform::UINT id) override;
+    std::vector<QSize> IconSizes(platform::HWND window, platform::UINT id) override;
 
     // Where the mouse is said to be.
     void SetCursor(platform::TPoint point);
     // Whether the desktop tells where windows stand (it does unless told otherwise).
     void SetWindowPositionsKnown(bool known);
     // The size the area says it shows every icon at; none says nothing.
-    void SetIconSize(std::optional<QSize> size);
+    void SetIconSizes(std::vector<QSize> sizes);
     // Adds a test's own event to the log, to check its place among the calls.
     void Note(const std::string& event);
 
@@ -53,6 +53,6 @@ private:
     std::vector<NotifyCall> FNotifyCalls;
     std::vector<std::string> FLog;
     platform::TPoint FCursor;
-    std::optional<QSize> FIconSize;
+    std::vector<QSize> FIconSizes;
     bool FWindowPositionsKnown = true;
 };

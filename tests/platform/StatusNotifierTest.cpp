@@ -1,0 +1,311 @@
+#include "platform/system/DBusMenu.h"
+#include "platform/system/StatusNotifierItem.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <ostream>
+
+using namespace platform;
+
+namespace platform {
+
+// "id{name=value ...}[children]", so a failing comparison shows where the layouts part.
+void PrintTo(const DBusMenuItem& item, std::ostream* out) {
+    *out << item.Id << "{";
+    for (auto property = item.Properties.begin(); property != item.Properties.end(); ++property)
+        *out << " " << property.key().toStdString() << "=" << property.value().typeName() << ":"
+             << property.value().toString().toStdString();
+    *out << " }[";
+    for (const DBusMenuItem& child : item.Children)
+        PrintTo(child, out);
+    *out << "]";
+}
+
+} // namespace platform
+
+namespace {
+
+TEST(DBusMenuLabel, MnemonicsAreWrittenAsDBusMenuWritesThem) {
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("設定画面(&F)"), QStringLiteral("設定画面(_F)")},
+        {QStringLiteral("&Exit"), QStringLiteral("_Exit")},
+        {QStringLiteral("Salt && pepper"), QStringLiteral("Salt & pepper")},
+        {QStringLiteral("snake_case &file"), QStringLiteral("snake__case _file")},
+        {QStringLiteral("&&&x"), QStringLiteral("&_x")},
+        {QStringLiteral("trailing&"), QStringLiteral("trailing")},
+        {QString(), QString()},
+    };
+    for (const auto& [text, label] : cases)
+        EXPECT_EQ(DBusMenuExporter::Label(text), label) << text.toStdString();
+}
+
+QVariantMap Props(std::initializer_list<std::pair<const char*, QVariant>> entries) {
+    QVariantMap map;
+    for (const auto& [name, value] : entries)
+        map.insert(QString::fromUtf8(name), value);
+    return map;
+}
+
+// A menu with every kind of item the program's menus have, and some they may get.
+struct SampleMenu {
+    SampleMenu() {
+        open = menu.addAction(QStringLiteral("&Open"));
+        menu.addSeparator();
+        checked = menu.addAction(QStringLiteral("Mark"));
+        checked->setCheckable(true);
+        checked->setChecked(true);
+        unchecked = menu.addAction(QStringLiteral("Unmarked"));
+        unchecked->setCheckable(true);
+        disabled = menu.addAction(QStringLiteral("Off"));
+        disabled->setEnabled(false);
+        hidden = menu.addAction(QStringLiteral("Hidden"));
+        hidden->setVisible(false);
+        sub.setTitle(QStringLiteral("&More"));
+        child = sub.addAction(QStringLiteral("Child"));
+        auto* group = new QActionGroup(&sub);
+        radio = sub.addAction(QStringLiteral("One"));
+        radio->setCheckable(true);
+        radio->setActionGroup(group);
+        menu.addMenu(&sub);
+    }
+
+    QMenu menu;
+    QMenu sub;
+    QAction* open;
+    QAction* checked;
+    QAction* unchecked;
+    QAction* disabled;
+    QAction* hidden;
+    QAction* child;
+    QAction* radio;
+};
+
+// Numbers actions in the order they are first seen, from 1.
+struct Numbering {
+    int operator()(QAction* action) {
+        const auto found = ids.find(action);
+        if (found != ids.end())
+            return found->second;
+        return ids.emplace(action, static_cast<int>(ids.size()) + 1).first->second;
+    }
+    std::map<QAction*, int> ids;
+};
+
+TEST(DBusMenuLayout, EachActionIsAnItemWithItsStateAndChildren) {
+    SampleMenu sample;
+    Numbering numbering;
+    const DBusMenuItem layout = DBusMenuExporter::LayoutOf(&sample.menu, std::ref(numbering));
+    const DBusMenuItem expected{
+        0,
+        Props({{"children-display", QStringLiteral("submenu")}}),
+        {
+            {1, Props({{"label", QStringLiteral("_Open")}}), {}},
+            {2, Props({{"type", QStringLiteral("separator")}}), {}},
+            {3,
+             Props({{"label", QStringLiteral("Mark")},
+                    {"toggle-type", QStringLiteral("checkmark")},
+                    {"toggle-state", 1}}),
+             {}},
+            {4,
+             Props({{"label", QStringLiteral("Unmarked")},
+                    {"toggle-type", QStringLiteral("checkmark")},
+                    {"toggle-state", 0}}),
+             {}},
+            {5, Props({{"label", QStringLiteral("Off")}, {"enabled", false}}), {}},
+            // Qt takes a hidden action for a disabled one too.
+            {6,
+             Props({{"label", QStringLiteral("Hidden")}, {"visible", false}, {"enabled", false}}),
+             {}},
+            {7,
+             Props({{"label", QStringLiteral("_More")},
+                    {"children-display", QStringLiteral("submenu")}}),
+             {{8, Props({{"label", QStringLiteral("Child")}}), {}},
+              {9,
+               Props({{"label", QStringLiteral("One")},
+                      {"toggle-type", QStringLiteral("radio")},
+                      {"toggle-state", 0}}),
+               {}}}},
+        }};
+    EXPECT_EQ(layout, expected);
+}
+
+TEST(DBusMenuLayout, ChangesOfTheSameLayoutAreToldAsPropertiesElseAsANewLayout) {
+    const DBusMenuItem before{0,
+                              {},
+                              {{1, Props({{"label", QStringLiteral("a")}, {"enabled", false}}), {}},
+                               {2, Props({{"label", QStringLiteral("b")}}), {}}}};
+    const auto with = [&](auto change) {
+        DBusMenuItem after = before;
+        change(after);
+        return DBusMenuExporter::ChangesBetween(before, after);
+    };
+
+    const auto same = with([](DBusMenuItem&) {});
+    ASSERT_TRUE(same);
+    EXPECT_TRUE(same->Updated.isEmpty());
+    EXPECT_TRUE(same->Removed.isEmpty());
+
+    const auto relabelled = with([](DBusMenuItem& after) {
+        after.Children[1].Properties.insert(QStringLiteral("label"), QStringLiteral("c"));
+        after.Children[1].Properties.insert(QStringLiteral("toggle-state"), 1);
+    });
+    ASSERT_TRUE(relabelled);
+    EXPECT_EQ(relabelled->Updated,
+              (QList<DBusMenuItemProperties>{
+                  {2, Props({{"label", QStringLiteral("c")}, {"toggle-state", 1}})}}));
+    EXPECT_TRUE(relabelled->Removed.isEmpty());
+
+    const auto enabled = with([](DBusMenuItem& after) {
+        after.Children[0].Properties.remove(QStringLiteral("enabled"));
+    });
+    ASSERT_TRUE(enabled);
+    EXPECT_TRUE(enabled->Updated.isEmpty());
+    EXPECT_EQ(enabled->Removed, (QList<DBusMenuItemRemoved>{{1, {QStringLiteral("enabled")}}}));
+
+    EXPECT_FALSE(with([](DBusMenuItem& after) {
+        after.Children.push_back({3, {}, {}});
+    })) << "an item added";
+    EXPECT_FALSE(with([](DBusMenuItem& after) { std::swap(after.Children[0], after.Children[1]); }))
+        << "items reordered";
+    EXPECT_FALSE(with([](DBusMenuItem& after) {
+        after.Children[0].Children.push_back({3, {}, {}});
+    })) << "a submenu item added";
+}
+
+TEST(DBusMenuLayout, APartOfTheLayoutIsCutToTheDepthAndPropertiesAsked) {
+    const DBusMenuItem layout{
+        0,
+        Props({{"children-display", QStringLiteral("submenu")}}),
+        {{1,
+          Props({{"label", QStringLiteral("a")}, {"children-display", QStringLiteral("submenu")}}),
+          {{2, Props({{"label", QStringLiteral("b")}, {"enabled", false}}), {}}}}}};
+    EXPECT_EQ(DBusMenuExporter::Subtree(layout, 0, -1, {}), layout);
+    EXPECT_EQ(DBusMenuExporter::Subtree(layout, 0, 0, {}),
+              (DBusMenuItem{0, layout.Properties, {}}));
+    EXPECT_EQ(DBusMenuExporter::Subtree(layout, 0, 1, {QStringLiteral("label")}),
+              (DBusMenuItem{0, {}, {{1, Props({{"label", QStringLiteral("a")}}), {}}}}));
+    EXPECT_EQ(DBusMenuExporter::Subtree(layout, 2, -1, {QStringLiteral("enabled")}),
+              (DBusMenuItem{2, Props({{"enabled", false}}), {}}));
+    EXPECT_FALSE(DBusMenuExporter::Subtree(layout, 9, -1, {}));
+}
+
+// An exporter on no bus: what it would tell the panel is seen through its signals.
+class DBusMenuExporterTest : public testing::Test {
+protected:
+    DBusMenuExporterTest() {
+        Exporter.SetMenu(&Sample.menu);
+        EXPECT_EQ(Layouts.count(), 1) << "a new menu is a new layout";
+        Layouts.clear();
+    }
+
+    static int IdOfLabel(const DBusMenuItem& item, const QString& label) {
+        if (item.Properties.value(QStringLiteral("label")).toString() == label)
+            return item.Id;
+        for (const DBusMenuItem& child : item.Children)
+            if (const int id = IdOfLabel(child, label))
+                return id;
+        return 0;
+    }
+
+    SampleMenu Sample;
+    DBusMenuExporter Exporter{QDBusConnection(QStringLiteral("no bus")),
+                              QStringLiteral("/MenuBar")};
+    QSignalSpy Properties{&Exporter, &DBusMenuExporter::ItemsPropertiesUpdated};
+    QSignalSpy Layouts{&Exporter, &DBusMenuExporter::LayoutUpdated};
+};
+
+TEST_F(DBusMenuExporterTest, ChangesMadeTogetherAreToldOnceAsTheyAre) {
+    Sample.open->setText(QStringLiteral("&Shut"));
+    Sample.checked->setChecked(false);
+    EXPECT_EQ(Properties.count(), 0) << "told once the changes are made";
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Properties.count(), 1);
+    EXPECT_EQ(Layouts.count(), 0);
+    EXPECT_EQ(Properties[0][0].value<QList<DBusMenuItemProperties>>(),
+              (QList<DBusMenuItemProperties>{{1, Props({{"label", QStringLiteral("_Shut")}})},
+                                             {3, Props({{"toggle-state", 0}})}}));
+
+    const uint revision = Exporter.Revision();
+    Sample.sub.addAction(QStringLiteral("New"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Layouts.count(), 1);
+    EXPECT_EQ(Layouts[0][0].toUInt(), revision + 1);
+    EXPECT_EQ(Exporter.Revision(), revision + 1);
+    EXPECT_NE(IdOfLabel(Exporter.Layout(), QStringLiteral("New")), 0);
+    EXPECT_EQ(Properties.count(), 1);
+}
+
+TEST_F(DBusMenuExporterTest, AClickedItemIsTriggeredAfterTheAnswer) {
+    QSignalSpy opened(Sample.open, &QAction::triggered);
+    QSignalSpy off(Sample.disabled, &QAction::triggered);
+    QSignalSpy child(Sample.child, &QAction::triggered);
+    const DBusMenuItem& layout = Exporter.Layout();
+    Exporter.Event(IdOfLabel(layout, QStringLiteral("_Open")), QStringLiteral("clicked"));
+    Exporter.Event(IdOfLabel(layout, QStringLiteral("Child")), QStringLiteral("hovered"));
+    Exporter.Event(IdOfLabel(layout, QStringLiteral("Off")), QStringLiteral("clicked"));
+    Exporter.Event(999, QStringLiteral("clicked"));
+    EXPECT_EQ(opened.count(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened.count(), 1);
+    EXPECT_EQ(child.count(), 0) << "only a click runs an item";
+    EXPECT_EQ(off.count(), 0) << "a disabled item does not run";
+}
+
+TEST_F(DBusMenuExporterTest, AboutToShowLetsTheMenuUpdateItselfFirst) {
+    QObject::connect(&Sample.sub, &QMenu::aboutToShow,
+                     [this] { Sample.child->setText(QStringLiteral("Fresh")); });
+    const int sub = IdOfLabel(Exporter.Layout(), QStringLiteral("_More"));
+    EXPECT_FALSE(Exporter.AboutToShow(sub)) << "the same items: properties are told instead";
+    EXPECT_NE(IdOfLabel(Exporter.Layout(), QStringLiteral("Fresh")), 0);
+    EXPECT_EQ(Properties.count(), 1);
+
+    QObject::connect(&Sample.menu, &QMenu::aboutToShow,
+                     [this] { Sample.menu.addAction(QStringLiteral("Late")); });
+    EXPECT_TRUE(Exporter.AboutToShow(0)) << "a new item: the panel reads the layout again";
+}
+
+TEST(StatusNotifierPixmaps, PixelsAreARGBInNetworkByteOrderRowByRow) {
+    QImage image(2, 2, QImage::Format_ARGB32);
+    image.setPixel(0, 0, 0x80112233);
+    image.setPixel(1, 0, 0xFF445566);
+    image.setPixel(0, 1, 0x00000000);
+    image.setPixel(1, 1, 0x01FEDCBA);
+    QImage small(1, 1, QImage::Format_ARGB32_Premultiplied);
+    small.setPixel(0, 0, qPremultiply(0x80FF0000));
+    const QList<SniPixmap> pixmaps = StatusNotifierItem::PixmapsOf({image, small});
+    const auto bytes = [](std::initializer_list<unsigned char> list) {
+        return QByteArray(reinterpret_cast<const char*>(std::data(list)), qsizetype(list.size()));
+    };
+    EXPECT_EQ(pixmaps, (QList<SniPixmap>{{2, 2,
+                                          bytes({0x80, 0x11, 0x22, 0x33, 0xFF, 0x44, 0x55, 0x66,
+                                                 0x00, 0x00, 0x00, 0x00, 0x01, 0xFE, 0xDC, 0xBA})},
+                                         {1, 1, bytes({0x80, 0xFF, 0x00, 0x00})}}));
+}
+
+TEST(StatusNotifierItemUpdates, AChangeOfPictureOrTipIsToldOnceEach) {
+    QMenu menu;
+    StatusNotifierItem item(&menu);
+    QSignalSpy icons(&item, &StatusNotifierItem::NewIcon);
+    QSignalSpy tips(&item, &StatusNotifierItem::NewToolTip);
+    QImage face(16, 16, QImage::Format_ARGB32);
+    face.fill(Qt::red);
+    item.Show({face}, QStringLiteral("10:00:00"));
+    item.Show({face}, QStringLiteral("10:00:00"));
+    EXPECT_EQ(icons.count(), 1);
+    EXPECT_EQ(tips.count(), 1);
+    face.fill(Qt::blue);
+    item.Show({face}, QStringLiteral("10:00:00"));
+    EXPECT_EQ(icons.count(), 2);
+    EXPECT_EQ(tips.count(), 1);
+    item.Show({face}, QStringLiteral("10:00:01"));
+    EXPECT_EQ(icons.count(), 2);
+    EXPECT_EQ(tips.count(), 2);
+    EXPECT_EQ(item.ToolTip().Title, QStringLiteral("10:00:01"));
+    EXPECT_EQ(item.Pixmaps().size(), 1);
+}
+
+} // namespace
