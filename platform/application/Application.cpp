@@ -11,9 +11,10 @@ TApplication::TApplication()
     : FHandle(AllocateHWnd([this](TMessage& message) {
           message.Result = DefWindowProcA(FHandle, message.Msg, message.WParam, message.LParam);
       })) {
-    FIcon.OnChange = [](TIcon* icon) {
+    FIcon.OnChange = [this](TIcon* icon) {
+        FWindowIcon.SetImage(icon->Image());
         if (qGuiApp)
-            QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon->Image())));
+            QGuiApplication::setWindowIcon(FWindowIcon.Icon());
     };
 }
 

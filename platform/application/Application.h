@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/graphics/Icon.h"
+#include "platform/graphics/LiveIcon.h"
 #include "platform/messages/Messages.h"
 
 #include <QString>
@@ -38,6 +39,8 @@ private:
     QString FTitle;
     ErrorReporter FReporter;
     TIcon FIcon;
+    // What the windows are given as the program's icon: one icon whatever the picture.
+    LiveIcon FWindowIcon;
     HWND FHandle;
 };
 

@@ -5,7 +5,6 @@
 #include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
 #include <QMouseEvent>
-#include <QPixmap>
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
@@ -120,18 +119,18 @@ QtNotifyArea::QtNotifyArea() {
                     FollowDesktop();
                 });
     } else if (OwnX11Connection()) {
-        // X tells of a new selection owner only those who ask for selection events, so the
-        // owner is looked at now and then.
         FTrayOwner = XEmbedTrayOwner();
-        auto* look = new QTimer(this);
-        connect(look, &QTimer::timeout, this, [this] {
-            const std::uint32_t owner = XEmbedTrayOwner();
-            if (owner == FTrayOwner)
-                return;
-            FTrayOwner = owner;
-            FollowDesktop();
-        });
-        look->start(TrayLookMs);
+        // Qt's X11 backend watches the tray itself (a new tray's announcement on the root window,
+        // the tray window's end) and says when it changed; the owner is looked at then. Without
+        // that word it is looked at now and then, an X round trip each time.
+        QObject* backend =
+            dynamic_cast<QObject*>(qGuiApp->nativeInterface<QNativeInterface::QX11Application>());
+        if (!backend || !connect(backend, SIGNAL(systemTrayWindowChanged(QScreen*)), this,
+                                 SLOT(LookAtTray()))) {
+            auto* look = new QTimer(this);
+            connect(look, &QTimer::timeout, this, &QtNotifyArea::LookAtTray);
+            look->start(TrayLookMs);
+        }
     }
     FAvailable = FStatusNotifier ? FWatcherThere : FTrayOwner != 0;
 }
@@ -247,9 +246,12 @@ void QtNotifyArea::Apply(Shown& shown, const Request& request) {
     if (data.uFlags & NIF_MESSAGE)
         shown.CallbackMessage = data.uCallbackMessage;
     // The desktop hears of a picture or tip only when it changed.
-    if ((data.uFlags & NIF_ICON) && request.Image != shown.Image) {
-        shown.Image = request.Image;
-        shown.Icon->setIcon(request.Image ? QIcon(QPixmap::fromImage(*request.Image)) : QIcon());
+    if (data.uFlags & NIF_ICON) {
+        const QImage image = request.Image.value_or(QImage());
+        if (image != shown.Picture.Image()) {
+            shown.Picture.SetImage(image);
+            shown.Icon->setIcon(shown.Picture.Icon());
+        }
     }
     if (data.uFlags & NIF_TIP) {
         const QString tip =
@@ -295,6 +297,16 @@ void QtNotifyArea::Post(const Key& key, UINT mouse) const {
     if (found == FShown.end() || !found->second.CallbackMessage)
         return;
     PostMessageA(key.first, found->second.CallbackMessage, key.second, static_cast<LPARAM>(mouse));
+}
+
+void QtNotifyArea::LookAtTray() {
+    const std::uint32_t owner = XEmbedTrayOwner();
+    if (owner == FTrayOwner)
+        return;
+    FTrayOwner = owner;
+    // Qt watches for the end of a tray window only once it has looked the tray up.
+    QSystemTrayIcon::isSystemTrayAvailable();
+    FollowDesktop();
 }
 
 void QtNotifyArea::FollowDesktop() {

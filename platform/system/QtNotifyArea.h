@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/graphics/LiveIcon.h"
 #include "platform/system/NotifyIcon.h"
 
 #include <QImage>
@@ -62,13 +63,18 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+private slots:
+    // The XEmbed tray may have changed hands.
+    void LookAtTray();
+
 private:
     struct Shown {
         std::unique_ptr<QSystemTrayIcon> Icon;
         UINT CallbackMessage = 0;
         // The XEmbed tray's icon window, when the icon is embedded in one.
         QPointer<QWidget> Embedded;
-        std::optional<QImage> Image;
+        // The one icon the tray is given; each new picture replaces the one in it.
+        LiveIcon Picture;
     };
     using Key = std::pair<HWND, UINT>;
 
