@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QWindow>
 
 namespace platform {
 
@@ -13,9 +14,27 @@ TApplication::TApplication()
       })) {
     FIcon.OnChange = [this](TIcon* icon) {
         FWindowIcon.SetImage(icon->Image());
-        if (qGuiApp)
-            QGuiApplication::setWindowIcon(FWindowIcon.Icon());
+        ShowWindowIcon();
     };
+}
+
+void TApplication::ShowWindowIcon() const {
+    if (!qGuiApp)
+        return;
+    const QIcon& icon = FWindowIcon.Icon();
+    // Once the program's icon, the one icon serves every window made later.
+    if (QGuiApplication::windowIcon().cacheKey() != icon.cacheKey()) {
+        QGuiApplication::setWindowIcon(icon);
+        return;
+    }
+    // A new picture reaches the windows that show the program's icon in a frame of the desktop's;
+    // the tray's icon window, menus and tips show none, and are not sent one every second.
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        const bool framed = (window->type() == Qt::Window || window->type() == Qt::Dialog) &&
+                            !window->flags().testFlag(Qt::BypassWindowManagerHint);
+        if (framed && window->handle() && window->icon().cacheKey() == icon.cacheKey())
+            window->setIcon(icon);
+    }
 }
 
 TApplication::~TApplication() {

@@ -36,6 +36,8 @@ public:
     void SetErrorReporter(ErrorReporter reporter) { FReporter = std::move(reporter); }
 
 private:
+    void ShowWindowIcon() const;
+
     QString FTitle;
     ErrorReporter FReporter;
     TIcon FIcon;
