@@ -10,21 +10,21 @@ namespace platform {
 // enlarged, scaled down smoothly to fit, keeping its proportions; but it keeps no copies.
 class LiveIcon::Engine : public QIconEngine {
 public:
-    explicit Engine(std::shared_ptr<const Picture> picture) : FPicture(std::move(picture)) {}
+    explicit Engine(std::shared_ptr<Picture> picture) : FPicture(std::move(picture)) {}
 
     QIconEngine* clone() const override { return new Engine(FPicture); }
     QString key() const override { return QStringLiteral("DorrikLiveIcon"); }
-    bool isNull() override { return FPicture->Pixmap.isNull(); }
+    bool isNull() override { return FPicture->Image.isNull(); }
 
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
-        return Fitted(FPicture->Pixmap.size(), size);
+        return Fitted(FPicture->Image.size(), size);
     }
 
     QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
         // The one picture is the icon's normal, off one.
         if (isNull() || mode != QIcon::Normal || state != QIcon::Off)
             return {};
-        return {FPicture->Pixmap.size()};
+        return {FPicture->Image.size()};
     }
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
@@ -32,7 +32,10 @@ public:
     }
 
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode, QIcon::State, qreal) override {
-        const QPixmap& pixmap = FPicture->Pixmap;
+        Picture& picture = *FPicture;
+        if (picture.Pixmap.isNull() && !picture.Image.isNull())
+            picture.Pixmap = QPixmap::fromImage(picture.Image);
+        const QPixmap& pixmap = picture.Pixmap;
         const QSize fitted = Fitted(pixmap.size(), size);
         if (fitted == pixmap.size())
             return pixmap;
@@ -53,14 +56,14 @@ private:
         return picture;
     }
 
-    const std::shared_ptr<const Picture> FPicture;
+    const std::shared_ptr<Picture> FPicture;
 };
 
 LiveIcon::LiveIcon() : FPicture(std::make_shared<Picture>()), FIcon(new Engine(FPicture)) {}
 
 void LiveIcon::SetImage(const QImage& image) {
     FPicture->Image = image;
-    FPicture->Pixmap = QPixmap::fromImage(image);
+    FPicture->Pixmap = QPixmap();
 }
 
 QImage LiveIcon::Image() const {

@@ -23,6 +23,7 @@ public:
 private:
     struct Picture {
         QImage Image;
+        // Made from the image when first asked for: a picture nobody shows is never converted.
         QPixmap Pixmap;
     };
     class Engine;
