@@ -599,16 +599,12 @@ void TDorrikForm::ShowWindowRole() {
     const TIcon& icon = standsForProgram ? Application().Icon() : FIcon;
     if (icon.Empty())
         return;
-    // Every new window icon leaves Qt's scaled copies of it behind: the settings window's own
-    // icon is set once, not every second.
+    // The window's one icon takes the new picture; it is set again only when the picture changed.
     const QImage image = icon.Image();
-    if (image.cacheKey() == FWindowIconKey)
+    if (image.cacheKey() == FWindowIcon.Image().cacheKey())
         return;
-    FWindowIconKey = image.cacheKey();
-    QIcon sizes;
-    for (const QImage& size : icon.Images())
-        sizes.addPixmap(QPixmap::fromImage(size));
-    setWindowIcon(sizes);
+    FWindowIcon.SetImages(icon.Images());
+    setWindowIcon(FWindowIcon.Icon());
 }
 
 void TDorrikForm::changeEvent(QEvent* event) {

@@ -3,6 +3,7 @@
 #include "app/Dialogs.h"
 #include "app/FormLayout.h"
 #include "app/Menus.h"
+#include "platform/graphics/LiveIcon.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/system/PopupMenu.h"
 #include "settings/IniGT.h"
@@ -169,8 +170,8 @@ private:
     QString AlermCaption() const;
 
     platform::TIcon FIcon;
-    // The picture the window icon was last made from.
-    qint64 FWindowIconKey = 0;
+    // The window's icon, whose picture follows the role the window plays.
+    platform::LiveIcon FWindowIcon;
     QString FCaption;
     // Set once the settings have had their last save and the program is on its way out.
     bool FEnding = false;

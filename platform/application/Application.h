@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/graphics/Icon.h"
+#include "platform/graphics/LiveIcon.h"
 #include "platform/messages/Messages.h"
 
 #include <QString>
@@ -35,9 +36,13 @@ public:
     void SetErrorReporter(ErrorReporter reporter) { FReporter = std::move(reporter); }
 
 private:
+    void ShowWindowIcon() const;
+
     QString FTitle;
     ErrorReporter FReporter;
     TIcon FIcon;
+    // What the windows are given as the program's icon: one icon whatever the picture.
+    LiveIcon FWindowIcon;
     HWND FHandle;
 };
 

@@ -7,7 +7,6 @@
 #include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
 #include <QMouseEvent>
-#include <QPixmap>
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
@@ -139,18 +138,18 @@ QtNotifyArea::QtNotifyArea() {
                 FollowDesktop();
             });
     if (!FQtMakesItems && OwnX11Connection()) {
-        // X tells of a new selection owner only those who ask for selection events, so the
-        // owner is looked at now and then.
         FTrayOwner = XEmbedTrayOwner();
-        auto* look = new QTimer(this);
-        connect(look, &QTimer::timeout, this, [this] {
-            const std::uint32_t owner = XEmbedTrayOwner();
-            if (owner == FTrayOwner)
-                return;
-            FTrayOwner = owner;
-            FollowDesktop();
-        });
-        look->start(TrayLookMs);
+        // Qt's X11 backend watches the tray itself (a new tray's announcement on the root window,
+        // the tray window's end) and says when it changed; the owner is looked at then. Without
+        // that word it is looked at now and then, an X round trip each time.
+        QObject* backend =
+            dynamic_cast<QObject*>(qGuiApp->nativeInterface<QNativeInterface::QX11Application>());
+        if (!backend || !connect(backend, SIGNAL(systemTrayWindowChanged(QScreen*)), this,
+                                 SLOT(LookAtTray()))) {
+            auto* look = new QTimer(this);
+            connect(look, &QTimer::timeout, this, &QtNotifyArea::LookAtTray);
+            look->start(TrayLookMs);
+        }
     }
     FAvailable = AreaThere();
 }
@@ -269,9 +268,9 @@ void QtNotifyArea::Apply(Shown& shown, const Request& request) {
     // The desktop hears of a picture or tip only when it changed, and of both at once.
     if ((data.uFlags & NIF_ICON) && request.Images != shown.Images) {
         shown.Images = request.Images;
+        shown.Picture.SetImages(shown.Images);
         if (shown.Icon)
-            shown.Icon->setIcon(
-                shown.Images.empty() ? QIcon() : QIcon(QPixmap::fromImage(shown.Images.front())));
+            shown.Icon->setIcon(shown.Picture.Icon());
     }
     if (data.uFlags & NIF_TIP) {
         shown.Tip =
@@ -318,8 +317,7 @@ void QtNotifyArea::MakeTrayIcon(const Key& key, Shown& shown) {
             [this, key](QSystemTrayIcon::ActivationReason reason) {
                 Activated(key, reason, std::nullopt);
             });
-    if (!shown.Images.empty())
-        shown.Icon->setIcon(QIcon(QPixmap::fromImage(shown.Images.front())));
+    shown.Icon->setIcon(shown.Picture.Icon());
     shown.Icon->setToolTip(shown.Tip);
     ShowInTray(shown);
 }
@@ -366,6 +364,16 @@ void QtNotifyArea::Post(const Key& key, UINT mouse, std::optional<QPoint> at) co
         PostMessageAt(key.first, message, key.second, lParam, TPoint{at->x(), at->y()});
     else
         PostMessageA(key.first, message, key.second, lParam);
+}
+
+void QtNotifyArea::LookAtTray() {
+    const std::uint32_t owner = XEmbedTrayOwner();
+    if (owner == FTrayOwner)
+        return;
+    FTrayOwner = owner;
+    // Qt watches for the end of a tray window only once it has looked the tray up.
+    QSystemTrayIcon::isSystemTrayAvailable();
+    FollowDesktop();
 }
 
 void QtNotifyArea::FollowDesktop() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/graphics/LiveIcon.h"
 #include "platform/system/NotifyIcon.h"
 
 #include <QImage>
@@ -69,6 +70,10 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+private slots:
+    // The XEmbed tray may have changed hands.
+    void LookAtTray();
+
 private:
     struct Shown {
         Shown();
@@ -82,6 +87,8 @@ private:
         QPointer<QWidget> Embedded;
         // The item a StatusNotifierItem panel shows.
         std::unique_ptr<StatusNotifierItem> Item;
+        // The one icon the tray is given; each new picture replaces the one in it.
+        LiveIcon Picture;
     };
     using Key = std::pair<HWND, UINT>;
 

@@ -1,10 +1,14 @@
 #include "platform/graphics/Icon.h"
+#include "platform/application/Application.h"
 
 #include <QColor>
+#include <QGuiApplication>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 
+using platform::Application;
 using platform::HICON;
 using platform::TIcon;
 
@@ -88,6 +92,61 @@ TEST(Icon, ThreadsAskingForOneHandleAtOnceGetTheSameOne) {
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(handles, std::vector<HICON>(4, icon.Handle()));
+}
+
+// Counts the icon changes a window is told of.
+class IconChanges : public QObject {
+public:
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        Count += event->type() == QEvent::WindowIconChange;
+        return false;
+    }
+};
+
+struct Case {
+    const char* Name;
+    Qt::WindowFlags Flags;
+    bool Made;
+    bool OwnIcon;
+    bool Told;
+};
+
+// Which windows a new picture of the program's icon is sent to: those the desktop frames and
+// shows with the program's icon.
+const Case Cases[] = {
+    {"a window", Qt::Window, true, false, true},
+    {"a dialog", Qt::Dialog, true, false, true},
+    {"a window not made yet", Qt::Window, false, false, false},
+    {"a window with an icon of its own", Qt::Window, true, true, false},
+    {"the tray's icon window", Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint,
+     true, false, false},
+    {"a menu", Qt::Popup, true, false, false},
+    {"a tip", Qt::ToolTip, true, false, false},
+};
+
+TEST(ApplicationIcon, EachNewPictureIsSentToTheFramedWindowsShowingIt) {
+    Application().Icon().SetImage(Filled(Qt::red));
+    for (const Case& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        QWindow window;
+        window.setFlags(c.Flags);
+        if (c.OwnIcon)
+            window.setIcon(QIcon(QPixmap::fromImage(Filled(Qt::green))));
+        if (c.Made)
+            window.create();
+        IconChanges changes;
+        window.installEventFilter(&changes);
+        Application().Icon().SetImage(Filled(Qt::blue));
+        EXPECT_EQ(changes.Count, c.Told ? 1 : 0);
+        // Whether told or not, the icon the window holds is the program's one icon.
+        if (!c.OwnIcon) {
+            EXPECT_EQ(window.icon().pixmap(8, 8).toImage().pixelColor(4, 4), QColor(Qt::blue));
+        }
+    }
+    Application().Icon().SetImage(QImage());
 }
 
 } // namespace
