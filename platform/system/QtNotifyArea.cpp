@@ -35,9 +35,11 @@ std::optional<UINT> ButtonDown(Qt::MouseButton button) {
     }
 }
 
-// How often the XEmbed tray's owner is looked at: a tray that appears gets the icon well within
+// How often the XEmbed tray's owner is looked at where Qt does not say it changed, and how long a
+// tray that has just come is left to settle before the icons go into it: together well within
 // two seconds.
 constexpr int TrayLookMs = 500;
+constexpr int TraySettleMs = 500;
 
 // The program's connection to its X display, or null off X11.
 xcb_connection_t* OwnX11Connection() {
@@ -373,7 +375,9 @@ void QtNotifyArea::LookAtTray() {
     FTrayOwner = owner;
     // Qt watches for the end of a tray window only once it has looked the tray up.
     QSystemTrayIcon::isSystemTrayAvailable();
-    FollowDesktop();
+    // A tray that has just announced itself shows an icon window given to it at once unpainted,
+    // and keeps it so: the icons are given to it once it has settled.
+    QTimer::singleShot(TraySettleMs, this, &QtNotifyArea::FollowDesktop);
 }
 
 void QtNotifyArea::FollowDesktop() {
