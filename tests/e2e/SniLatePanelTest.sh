@@ -7,7 +7,8 @@ source "$(dirname "$0")/panels.sh"
 start_display
 start_program
 
-wait_for 30 standing_window || fail "without a panel no minimized window stands for the program"
+# Start-up is not what is checked here: the sanitizer build on a busy machine may take its time.
+wait_for 100 standing_window || fail "without a panel no minimized window stands for the program"
 start_sni_host
 registered() { sni_registered_since 1; }
 wait_for 20 registered || fail "the panel started later got no item within two seconds"

@@ -7,7 +7,8 @@ source "$(dirname "$0")/panels.sh"
 start_display
 start_program
 
-wait_for 30 standing_window || fail "without a tray no minimized window stands for the program"
+# Start-up is not what is checked here: the sanitizer build on a busy machine may take its time.
+wait_for 100 standing_window || fail "without a tray no minimized window stands for the program"
 on_taskbar_minimized "$window" || fail "the minimized window is not one a taskbar lists"
 
 for round in first again; do
