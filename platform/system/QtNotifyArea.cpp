@@ -376,7 +376,11 @@ void QtNotifyArea::LookAtTray() {
     // Qt watches for the end of a tray window only once it has looked the tray up.
     QSystemTrayIcon::isSystemTrayAvailable();
     // A tray that has just announced itself shows an icon window given to it at once unpainted,
-    // and keeps it so: the icons are given to it once it has settled.
+    // and keeps it so. What Qt has given it already is taken back, and the icons go to it once it
+    // has settled: a click never lands on a window about to be made anew.
+    for (auto& [key, shown] : FShown)
+        if (shown.Icon)
+            shown.Icon->hide();
     QTimer::singleShot(TraySettleMs, this, &QtNotifyArea::FollowDesktop);
 }
 
