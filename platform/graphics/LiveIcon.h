@@ -20,6 +20,7 @@ public:
     // A null image, or none, makes the icon null.
     void SetImage(const QImage& image);
     void SetImages(std::vector<QImage> images);
+    const std::vector<QImage>& Images() const { return FPictures->Images; }
     // The first picture.
     QImage Image() const;
     // The same icon, with the same cache key, whatever the picture.

@@ -268,9 +268,8 @@ void QtNotifyArea::Apply(Shown& shown, const Request& request) {
     if (data.uFlags & NIF_MESSAGE)
         shown.CallbackMessage = data.uCallbackMessage;
     // The desktop hears of a picture or tip only when it changed, and of both at once.
-    if ((data.uFlags & NIF_ICON) && request.Images != shown.Images) {
-        shown.Images = request.Images;
-        shown.Picture.SetImages(shown.Images);
+    if ((data.uFlags & NIF_ICON) && request.Images != shown.Picture.Images()) {
+        shown.Picture.SetImages(request.Images);
         if (shown.Icon)
             shown.Icon->setIcon(shown.Picture.Icon());
     }
@@ -281,7 +280,7 @@ void QtNotifyArea::Apply(Shown& shown, const Request& request) {
             shown.Icon->setToolTip(shown.Tip);
     }
     if (shown.Item)
-        shown.Item->Show(shown.Images, shown.Tip);
+        shown.Item->Show(shown.Picture.Images(), shown.Tip);
 }
 
 void QtNotifyArea::Present(const Key& key, Shown& shown) {
@@ -294,7 +293,7 @@ void QtNotifyArea::Present(const Key& key, Shown& shown) {
                 [this, key](QSystemTrayIcon::ActivationReason reason, QPoint at) {
                     Activated(key, reason, at);
                 });
-        shown.Item->Show(shown.Images, shown.Tip);
+        shown.Item->Show(shown.Picture.Images(), shown.Tip);
         shown.Item->Register();
         return;
     }

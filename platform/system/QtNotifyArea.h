@@ -80,14 +80,14 @@ private:
         ~Shown();
         Shown(Shown&&) noexcept;
         UINT CallbackMessage = 0;
-        std::vector<QImage> Images;
         QString Tip;
         // The icon in an XEmbed tray, and its window when it is embedded in one.
         std::unique_ptr<QSystemTrayIcon> Icon;
         QPointer<QWidget> Embedded;
         // The item a StatusNotifierItem panel shows.
         std::unique_ptr<StatusNotifierItem> Item;
-        // The one icon the tray is given; each new picture replaces the one in it.
+        // The pictures shown; the one icon the tray is given, whose pictures each new ones
+        // replace.
         LiveIcon Picture;
     };
     using Key = std::pair<HWND, UINT>;
