@@ -1,6 +1,8 @@
 #include "platform/system/QtNotifyArea.h"
 
+#include "platform/system/EmbeddedIconPainter.h"
 #include "platform/system/StatusNotifierItem.h"
+#include "platform/system/X11Display.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -40,14 +42,6 @@ std::optional<UINT> ButtonDown(Qt::MouseButton button) {
 // two seconds.
 constexpr int TrayLookMs = 500;
 constexpr int TraySettleMs = 500;
-
-// The program's connection to its X display, or null off X11.
-xcb_connection_t* OwnX11Connection() {
-    if (!qGuiApp || QGuiApplication::platformName() != QStringLiteral("xcb"))
-        return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
 
 // The window that owns the XEmbed tray selection (_NET_SYSTEM_TRAY_S<screen>) of the display's
 // default screen, or 0: no tray, or no X display.
@@ -270,7 +264,7 @@ void QtNotifyArea::Apply(Shown& shown, const Request& request) {
     // The desktop hears of a picture or tip only when it changed, and of both at once.
     if ((data.uFlags & NIF_ICON) && request.Images != shown.Picture.Images()) {
         shown.Picture.SetImages(request.Images);
-        if (shown.Icon)
+        if (shown.Icon && !(shown.Painter && shown.Painter->Paint(shown.Picture.Icon())))
             shown.Icon->setIcon(shown.Picture.Icon());
     }
     if (data.uFlags & NIF_TIP) {
@@ -331,6 +325,7 @@ void QtNotifyArea::ShowInTray(Shown& shown) {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (!before.contains(widget) && widget->inherits("QSystemTrayIconSys")) {
             shown.Embedded = widget;
+            shown.Painter = std::make_unique<EmbeddedIconPainter>(widget);
             widget->installEventFilter(this);
         }
     }

@@ -19,6 +19,7 @@
 
 namespace platform {
 
+class EmbeddedIconPainter;
 class StatusNotifierItem;
 
 // The desktop's notification area: an item of our own where a StatusNotifierItem panel's
@@ -81,9 +82,11 @@ private:
         Shown(Shown&&) noexcept;
         UINT CallbackMessage = 0;
         QString Tip;
-        // The icon in an XEmbed tray, and its window when it is embedded in one.
+        // The icon in an XEmbed tray, its window when it is embedded in one, and what puts a new
+        // picture straight into that window.
         std::unique_ptr<QSystemTrayIcon> Icon;
         QPointer<QWidget> Embedded;
+        std::unique_ptr<EmbeddedIconPainter> Painter;
         // The item a StatusNotifierItem panel shows.
         std::unique_ptr<StatusNotifierItem> Item;
         // The pictures shown; the one icon the tray is given, whose pictures each new ones
