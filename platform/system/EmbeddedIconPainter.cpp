@@ -91,6 +91,10 @@ EmbeddedIconPainter::~EmbeddedIconPainter() {
 }
 
 QImage EmbeddedIconPainter::Picture(const QIcon& icon, QSize size) {
+    // A picture of the window's own size is painted as it is, over nothing: the pixels are its
+    // premultiplied ones, taken without painting.
+    if (icon.actualSize(size) == size)
+        return icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QImage picture(size, QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);

@@ -16,8 +16,8 @@ namespace {
 
 // A face-like picture: opaque strokes over a transparent square, so that both the tray's
 // background and the picture show; each variant differs in its strokes.
-QImage Picture(int variant) {
-    QImage picture(32, 32, QImage::Format_ARGB32);
+QImage Picture(int variant, QSize size = QSize(32, 32)) {
+    QImage picture(size, QImage::Format_ARGB32);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -106,13 +106,17 @@ protected:
 TEST_F(EmbeddedIconPainterOnATray, PutsThePixelsQtWouldPaint) {
     EmbeddedIconPainter painter(Window);
     const QImage first = PaintedByQt();
-    for (int variant : {1, 2, 3}) {
-        Pictures.SetImage(Picture(variant));
-        ASSERT_TRUE(painter.Paint(Pictures.Icon()));
-        const QImage direct = Shown();
-        EXPECT_NE(direct, first) << "variant " << variant << " was not put into the window";
-        const QImage byQt = PaintedByQt();
-        EXPECT_TRUE(direct == byQt) << "variant " << variant << ": " << Difference(direct, byQt);
+    // Pictures Qt scales into the window, and pictures of the window's own size.
+    for (const QSize size : {QSize(32, 32), Window->size()}) {
+        for (int variant : {1, 2, 3}) {
+            Pictures.SetImage(Picture(variant, size));
+            ASSERT_TRUE(painter.Paint(Pictures.Icon()));
+            const QImage direct = Shown();
+            EXPECT_NE(direct, first) << "variant " << variant << " was not put into the window";
+            const QImage byQt = PaintedByQt();
+            EXPECT_TRUE(direct == byQt) << "variant " << variant << " at " << size.width() << "x"
+                                        << size.height() << ": " << Difference(direct, byQt);
+        }
     }
 }
 
