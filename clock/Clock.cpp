@@ -356,20 +356,40 @@ void TClock::DrawClock(TBitmap& bitmap) {
     FRadiusX = w / 2 - FMargin;
     if (bitmap.Image().isNull()) {
         DrawDial(bitmap, centre);
+        DrawHourAndMinuteHands(bitmap, centre);
     } else {
-        const DialKey key = DialKeyFor(bitmap);
-        const auto kept = std::find_if(FDials.begin(), FDials.end(),
-                                       [&](const auto& dial) { return dial && dial->Key == key; });
-        if (kept != FDials.end()) {
-            // Shares the kept pixels; drawing the hands copies them.
-            bitmap.LoadFromImage((*kept)->Image);
+        KeptDial& dial = KeptDialFor(bitmap, centre);
+        const HandsKey hands{FHour, FMin, FArmColor, FLongArmWidth, FShortArmWidth};
+        if (dial.Hands == hands) {
+            bitmap.LoadFromImage(dial.WithHands);
         } else {
-            DrawDial(bitmap, centre);
-            FDials[FNextDial] = KeptDial{key, bitmap.Image()};
-            FNextDial = (FNextDial + 1) % FDials.size();
+            // The same operations on the same pixels as drawing the whole face give the same
+            // pixels, so the second hand, drawn last, can go on a copy of this.
+            bitmap.LoadFromImage(dial.Image);
+            DrawHourAndMinuteHands(bitmap, centre);
+            dial.Hands = hands;
+            dial.WithHands = bitmap.Image();
         }
     }
-    DrawHands(bitmap, centre);
+    if (FShowSecondArm)
+        DrawSecondHand(bitmap, centre);
+}
+
+// The dial drawn for this picture's size and the current settings; bitmap shares its pixels, and
+// drawing on it copies them.
+TClock::KeptDial& TClock::KeptDialFor(TBitmap& bitmap, TPoint centre) {
+    const DialKey key = DialKeyFor(bitmap);
+    const auto kept = std::find_if(FDials.begin(), FDials.end(),
+                                   [&](const auto& dial) { return dial && dial->Key == key; });
+    if (kept != FDials.end()) {
+        bitmap.LoadFromImage((*kept)->Image);
+        return **kept;
+    }
+    DrawDial(bitmap, centre);
+    std::optional<KeptDial>& slot = FDials[FNextDial];
+    FNextDial = (FNextDial + 1) % FDials.size();
+    slot = KeptDial{key, bitmap.Image(), std::nullopt, QImage()};
+    return *slot;
 }
 
 void TClock::DrawDial(TBitmap& bitmap, TPoint centre) {
@@ -435,12 +455,15 @@ void TClock::DrawHand(TCanvas& canvas, const THandLine& line, TColor color, int3
     canvas.LineTo(line.Tip.X, line.Tip.Y);
 }
 
-void TClock::DrawHands(TBitmap& bitmap, TPoint centre) {
+void TClock::DrawHourAndMinuteHands(TBitmap& bitmap, TPoint centre) {
     TCanvas& canvas = bitmap.Canvas();
     const THandLengths lengths = HandLengths(FRadiusX, FRadiusY);
     DrawHand(canvas, HandLine(centre, lengths.Hour, HourHandAngle(FHour, FMin)), FArmColor,
              FShortArmWidth);
     DrawHand(canvas, HandLine(centre, lengths.Minute, DialAngle(FMin)), FArmColor, FLongArmWidth);
-    if (FShowSecondArm)
-        DrawHand(canvas, HandLine(centre, lengths.Second, DialAngle(FSec)), clRed, 1);
+}
+
+void TClock::DrawSecondHand(TBitmap& bitmap, TPoint centre) {
+    const THandLengths lengths = HandLengths(FRadiusX, FRadiusY);
+    DrawHand(bitmap.Canvas(), HandLine(centre, lengths.Second, DialAngle(FSec)), clRed, 1);
 }

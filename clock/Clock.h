@@ -109,8 +109,9 @@ public:
     virtual void DoClockTime();
     void TimerTick(platform::TTimer* sender);
     // The whole face for the stored time, at the picture's size. The dial (background, picture,
-    // numbers and dots) is drawn once for each size, margin, colour and font and kept; each call
-    // puts the hands on a copy of it.
+    // numbers and dots) is drawn once for each size, margin, colour and font and kept, and so is
+    // the dial with the hour and minute hands on it for the current minute; each second only the
+    // second hand, drawn last, goes on a copy of that.
     void DrawClock(platform::TBitmap& bitmap);
 
     // The control's surface; raises EInvalidOperation while the clock sits on no parent widget.
@@ -156,14 +157,28 @@ private:
         TClockBackArrange BackArrange;
         bool operator==(const DialKey&) const = default;
     };
+    // Everything the hour and minute hands' pixels depend on besides the dial.
+    struct HandsKey {
+        uint16_t Hour;
+        uint16_t Min;
+        platform::TColor ArmColor;
+        int32_t LongArmWidth;
+        int32_t ShortArmWidth;
+        bool operator==(const HandsKey&) const = default;
+    };
     struct KeptDial {
         DialKey Key;
         QImage Image;
+        // The dial with the hour and minute hands these settings draw.
+        std::optional<HandsKey> Hands;
+        QImage WithHands;
     };
     DialKey DialKeyFor(platform::TBitmap& bitmap) const;
+    KeptDial& KeptDialFor(platform::TBitmap& bitmap, platform::TPoint centre);
     void DrawDial(platform::TBitmap& bitmap, platform::TPoint centre);
     void DrawBack(platform::TBitmap& bitmap);
-    void DrawHands(platform::TBitmap& bitmap, platform::TPoint centre);
+    void DrawHourAndMinuteHands(platform::TBitmap& bitmap, platform::TPoint centre);
+    void DrawSecondHand(platform::TBitmap& bitmap, platform::TPoint centre);
 
     platform::TTimer* FClockTimer;
     std::unique_ptr<platform::TBitmap> FBack;

@@ -1,5 +1,6 @@
 #include "platform/graphics/Graphics.h"
 
+#include <QColorSpace>
 #include <QFontMetrics>
 #include <QPainter>
 #include <cstdlib>
@@ -33,16 +34,37 @@ Qt::Alignment AlignmentFor(unsigned flags) {
     return alignment;
 }
 
+// What converting an image keeps besides its pixels.
+void CopyMetadata(const QImage& from, QImage& to) {
+    to.setDevicePixelRatio(from.devicePixelRatio());
+    to.setDotsPerMeterX(from.dotsPerMeterX());
+    to.setDotsPerMeterY(from.dotsPerMeterY());
+    to.setColorSpace(from.colorSpace());
+    to.setOffset(from.offset());
+    for (const QString& key : from.textKeys())
+        to.setText(key, from.text(key));
+}
+
 } // namespace
 
 QImage TransparentWhere(const QImage& picture, const QColor& color) {
-    QImage image = picture.convertToFormat(QImage::Format_ARGB32);
     const QRgb key = color.rgb() & RGB_MASK;
+    // An opaque picture is read once and written once: its pixels made opaque ARGB on the way,
+    // which is what converting it would give.
+    const bool opaque = picture.format() == QImage::Format_RGB32;
+    QImage image = opaque ? QImage(picture.size(), QImage::Format_ARGB32)
+                          : picture.convertToFormat(QImage::Format_ARGB32);
+    if (opaque)
+        CopyMetadata(picture, image);
+    const QImage& source = opaque ? picture : image;
+    const int width = image.width();
     for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if ((line[x] & RGB_MASK) == key)
-                line[x] = 0;
+        const auto* from = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const QRgb pixel = from[x];
+            to[x] = (pixel & RGB_MASK) == key ? 0 : pixel | ~RGB_MASK;
+        }
     }
     return image;
 }

@@ -7,6 +7,7 @@
 #include "QtPrinters.h"
 
 #include <QCoreApplication>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -118,15 +119,53 @@ TEST(KeptDial, FollowsTheBackPicture) {
     EXPECT_EQ(drawnOn, Face(fresh, look));
 }
 
-// Counts the hands drawn: three for every face.
+// The hour and minute hands kept with the dial are those of the current minute and settings: a
+// face after any change of them equals a freshly drawn one.
+TEST(KeptDial, KeepsTheHourAndMinuteHandsOnlyWhileTheyStayTheSame) {
+    const Look& look = Looks[1];
+    const struct {
+        const char* name;
+        std::function<void(TClock&)> change;
+    } changes[] = {
+        {"next second", [](TClock& clock) { clock.SetSec(31); }},
+        {"next minute", [](TClock& clock) { clock.SetMin(11); }},
+        {"next hour, same minute", [](TClock& clock) { clock.SetHour(11); }},
+        {"arm colour", [](TClock& clock) { clock.SetArmColor(Green); }},
+        {"long arm width", [](TClock& clock) { clock.SetLongArmWidth(1); }},
+        {"short arm width", [](TClock& clock) { clock.SetShortArmWidth(6); }},
+        {"no second hand", [](TClock& clock) { clock.SetShowSecondArm(false); }},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.name);
+        QWidget form;
+        TClock kept(nullptr, &form);
+        Apply(kept, look);
+        kept.SetShortArmWidth(3);
+        const QImage before = Face(kept, look);
+        change.change(kept);
+        const QImage after = Face(kept, look);
+        EXPECT_NE(after, before);
+
+        QWidget freshForm;
+        TClock fresh(nullptr, &freshForm);
+        Apply(fresh, look);
+        fresh.SetShortArmWidth(3);
+        change.change(fresh);
+        EXPECT_EQ(after, Face(fresh, look));
+    }
+}
+
+// Counts the hands drawn, and the second hands among them: one for every face.
 class CountingClock : public TClock {
 public:
     using TClock::TClock;
     int Hands = 0;
+    int SecondHands = 0;
 
 protected:
     void DrawHand(TCanvas& canvas, const THandLine& line, TColor color, int32_t width) override {
         ++Hands;
+        SecondHands += color == clRed;
         TClock::DrawHand(canvas, line, color, width);
     }
 };
@@ -184,11 +223,11 @@ TEST_F(ClockOnForm, ShownClockDrawsItsFaceOncePerTick) {
     Clock->grab();
     for (int second = 1; second <= 3; ++second) {
         SetNow(8, 0, second);
-        Clock->Hands = 0;
+        Clock->SecondHands = 0;
         Clock->TimerTick(nullptr);
-        EXPECT_EQ(Clock->Hands, 3) << "drawn by the tick " << second;
+        EXPECT_EQ(Clock->SecondHands, 1) << "drawn by the tick " << second;
         Clock->grab();
-        EXPECT_EQ(Clock->Hands, 3) << "and only shown by its paint " << second;
+        EXPECT_EQ(Clock->SecondHands, 1) << "and only shown by its paint " << second;
         EXPECT_EQ(Clock->Surface(), Expected()) << second;
     }
 }

@@ -152,6 +152,40 @@ TEST(TransparentWhere, ClearsExactlyThePixelsOfThatColour) {
     EXPECT_EQ(result.pixel(2, 0), qRgb(0, 0, 0));
 }
 
+// Whatever the picture's format, the result is the picture converted to ARGB with the key
+// colour's pixels cleared, bit for bit, and keeps the picture's pixel ratio and resolution.
+TEST(TransparentWhere, EqualsTheConvertedPictureWithTheKeyCleared) {
+    const QRgb key = qRgb(192, 192, 192);
+    QImage picture(5, 3, QImage::Format_RGB32);
+    picture.fill(key);
+    picture.setPixel(1, 0, qRgb(255, 0, 0));
+    picture.setPixel(2, 1, qRgb(192, 192, 193));
+    picture.setPixel(4, 2, qRgb(255, 255, 255));
+    // An opaque picture whose unused top byte is not set still gives opaque pixels.
+    reinterpret_cast<QRgb*>(picture.scanLine(2))[0] = 0x00102030;
+    picture.setDevicePixelRatio(2);
+    picture.setDotsPerMeterX(5000);
+    const QImage::Format formats[] = {QImage::Format_RGB32, QImage::Format_ARGB32,
+                                      QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB888,
+                                      QImage::Format_Indexed8};
+    for (const QImage::Format format : formats) {
+        SCOPED_TRACE(format);
+        const QImage source = picture.convertToFormat(format);
+        QImage expected = source.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x)
+                if ((expected.pixel(x, y) & RGB_MASK) == (key & RGB_MASK))
+                    expected.setPixel(x, y, 0);
+        const QImage result = TransparentWhere(source, QColor(key));
+        ASSERT_EQ(result.format(), QImage::Format_ARGB32);
+        EXPECT_EQ(result.devicePixelRatio(), 2);
+        EXPECT_EQ(result.dotsPerMeterX(), 5000);
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x)
+                EXPECT_EQ(result.pixel(x, y), expected.pixel(x, y)) << x << "," << y;
+    }
+}
+
 TEST(TransparentGround, TheBottomLeftColourIsTheGround) {
     QImage glyph(2, 2, QImage::Format_RGB32);
     glyph.fill(qRgb(192, 192, 192));
