@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <cstdlib>
+#include <cstring>
 
 namespace platform {
 
@@ -45,6 +46,22 @@ void CopyMetadata(const QImage& from, QImage& to) {
         to.setText(key, from.text(key));
 }
 
+// Copies a line of pixels made opaque, the key colour's made fully transparent; four at a time,
+// since every icon of the clock goes through here each second.
+void ClearKey(const QRgb* from, QRgb* to, int count, QRgb key) {
+    using Four = QRgb __attribute__((vector_size(16)));
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        Four pixels;
+        std::memcpy(&pixels, from + x, sizeof pixels);
+        const Four keep = (pixels & RGB_MASK) != key;
+        const Four out = (pixels | ~RGB_MASK) & keep;
+        std::memcpy(to + x, &out, sizeof out);
+    }
+    for (; x < count; ++x)
+        to[x] = (from[x] & RGB_MASK) == key ? 0 : from[x] | ~RGB_MASK;
+}
+
 } // namespace
 
 QImage TransparentWhere(const QImage& picture, const QColor& color) {
@@ -57,14 +74,11 @@ QImage TransparentWhere(const QImage& picture, const QColor& color) {
     if (opaque)
         CopyMetadata(picture, image);
     const QImage& source = opaque ? picture : image;
-    const int width = image.width();
+    uchar* to = image.bits();
+    const uchar* from = source.constBits();
     for (int y = 0; y < image.height(); ++y) {
-        const auto* from = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-        auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const QRgb pixel = from[x];
-            to[x] = (pixel & RGB_MASK) == key ? 0 : pixel | ~RGB_MASK;
-        }
+        ClearKey(reinterpret_cast<const QRgb*>(from + y * source.bytesPerLine()),
+                 reinterpret_cast<QRgb*>(to + y * image.bytesPerLine()), image.width(), key);
     }
     return image;
 }
@@ -100,7 +114,13 @@ void TCanvas::MoveTo(int x, int y) {
 }
 
 void TCanvas::SetPixel(QImage& image, int x, int y, QRgb color) {
-    if (x >= 0 && y >= 0 && x < image.width() && y < image.height())
+    if (x < 0 || y < 0 || x >= image.width() || y >= image.height())
+        return;
+    if (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32)
+        // These formats hold an opaque colour as it is; written straight into the line, as the
+        // second hand's pixels are each second.
+        reinterpret_cast<QRgb*>(image.scanLine(y))[x] = color;
+    else
         image.setPixel(x, y, color);
 }
 
