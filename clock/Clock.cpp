@@ -357,6 +357,8 @@ void TClock::DrawClock(TBitmap& bitmap) {
     if (bitmap.Image().isNull()) {
         DrawDial(bitmap, centre);
         DrawHourAndMinuteHands(bitmap, centre);
+        if (FShowSecondArm)
+            DrawSecondHand(bitmap, SecondHandLine(centre));
     } else {
         KeptDial& dial = KeptDialFor(bitmap, centre);
         const HandsKey hands{FHour, FMin, FArmColor, FLongArmWidth, FShortArmWidth};
@@ -370,9 +372,9 @@ void TClock::DrawClock(TBitmap& bitmap) {
             dial.Hands = hands;
             dial.WithHands = bitmap.Image();
         }
+        if (FShowSecondArm)
+            DrawSecondHand(bitmap, KeptSecondHandLine(dial, centre));
     }
-    if (FShowSecondArm)
-        DrawSecondHand(bitmap, centre);
 }
 
 // The dial drawn for this picture's size and the current settings; bitmap shares its pixels, and
@@ -388,7 +390,7 @@ TClock::KeptDial& TClock::KeptDialFor(TBitmap& bitmap, TPoint centre) {
     DrawDial(bitmap, centre);
     std::optional<KeptDial>& slot = FDials[FNextDial];
     FNextDial = (FNextDial + 1) % FDials.size();
-    slot = KeptDial{key, bitmap.Image(), std::nullopt, QImage()};
+    slot = KeptDial{key, bitmap.Image(), std::nullopt, QImage(), {}};
     return *slot;
 }
 
@@ -463,7 +465,20 @@ void TClock::DrawHourAndMinuteHands(TBitmap& bitmap, TPoint centre) {
     DrawHand(canvas, HandLine(centre, lengths.Minute, DialAngle(FMin)), FArmColor, FLongArmWidth);
 }
 
-void TClock::DrawSecondHand(TBitmap& bitmap, TPoint centre) {
-    const THandLengths lengths = HandLengths(FRadiusX, FRadiusY);
-    DrawHand(bitmap.Canvas(), HandLine(centre, lengths.Second, DialAngle(FSec)), clRed, 1);
+THandLine TClock::SecondHandLine(TPoint centre) const {
+    return HandLine(centre, HandLengths(FRadiusX, FRadiusY).Second, DialAngle(FSec));
+}
+
+THandLine TClock::KeptSecondHandLine(KeptDial& dial, TPoint centre) const {
+    // A second set past 59 by hand is drawn where it points but not kept.
+    if (FSec >= dial.SecondHands.size())
+        return SecondHandLine(centre);
+    std::optional<THandLine>& line = dial.SecondHands[FSec];
+    if (!line)
+        line = SecondHandLine(centre);
+    return *line;
+}
+
+void TClock::DrawSecondHand(TBitmap& bitmap, const THandLine& line) {
+    DrawHand(bitmap.Canvas(), line, clRed, 1);
 }

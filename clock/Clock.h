@@ -172,13 +172,17 @@ private:
         // The dial with the hour and minute hands these settings draw.
         std::optional<HandsKey> Hands;
         QImage WithHands;
+        // The second hand at each second, worked out the first time it is drawn on this dial.
+        std::array<std::optional<THandLine>, 60> SecondHands;
     };
     DialKey DialKeyFor(platform::TBitmap& bitmap) const;
     KeptDial& KeptDialFor(platform::TBitmap& bitmap, platform::TPoint centre);
     void DrawDial(platform::TBitmap& bitmap, platform::TPoint centre);
     void DrawBack(platform::TBitmap& bitmap);
     void DrawHourAndMinuteHands(platform::TBitmap& bitmap, platform::TPoint centre);
-    void DrawSecondHand(platform::TBitmap& bitmap, platform::TPoint centre);
+    void DrawSecondHand(platform::TBitmap& bitmap, const THandLine& line);
+    THandLine SecondHandLine(platform::TPoint centre) const;
+    THandLine KeptSecondHandLine(KeptDial& dial, platform::TPoint centre) const;
 
     platform::TTimer* FClockTimer;
     std::unique_ptr<platform::TBitmap> FBack;

@@ -76,10 +76,17 @@ QImage TransparentWhere(const QImage& picture, const QColor& color) {
     const QImage& source = opaque ? picture : image;
     uchar* to = image.bits();
     const uchar* from = source.constBits();
-    for (int y = 0; y < image.height(); ++y) {
-        ClearKey(reinterpret_cast<const QRgb*>(from + y * source.bytesPerLine()),
-                 reinterpret_cast<QRgb*>(to + y * image.bytesPerLine()), image.width(), key);
+    const int width = image.width();
+    const qsizetype line = qsizetype(width) * 4;
+    // Lines that follow each other with no gap are one run of pixels.
+    if (source.bytesPerLine() == line && image.bytesPerLine() == line) {
+        ClearKey(reinterpret_cast<const QRgb*>(from), reinterpret_cast<QRgb*>(to),
+                 width * image.height(), key);
+        return image;
     }
+    for (int y = 0; y < image.height(); ++y)
+        ClearKey(reinterpret_cast<const QRgb*>(from + y * source.bytesPerLine()),
+                 reinterpret_cast<QRgb*>(to + y * image.bytesPerLine()), width, key);
     return image;
 }
 

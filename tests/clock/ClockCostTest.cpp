@@ -5,6 +5,7 @@
 #include "FakeClock.h"
 #include "LocaleScope.h"
 #include "QtPrinters.h"
+#include "platform/rtl/Exceptions.h"
 
 #include <QCoreApplication>
 #include <functional>
@@ -128,6 +129,8 @@ TEST(KeptDial, KeepsTheHourAndMinuteHandsOnlyWhileTheyStayTheSame) {
         std::function<void(TClock&)> change;
     } changes[] = {
         {"next second", [](TClock& clock) { clock.SetSec(31); }},
+        // Stored, though the time text cannot be made of it.
+        {"a second past 59", [](TClock& clock) { EXPECT_THROW(clock.SetSec(75), EConvertError); }},
         {"next minute", [](TClock& clock) { clock.SetMin(11); }},
         {"next hour, same minute", [](TClock& clock) { clock.SetHour(11); }},
         {"arm colour", [](TClock& clock) { clock.SetArmColor(Green); }},

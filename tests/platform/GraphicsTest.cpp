@@ -2,7 +2,10 @@
 
 #include <QGuiApplication>
 #include <QPalette>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 using namespace platform;
 
@@ -165,12 +168,25 @@ TEST(TransparentWhere, EqualsTheConvertedPictureWithTheKeyCleared) {
     reinterpret_cast<QRgb*>(picture.scanLine(2))[0] = 0x00102030;
     picture.setDevicePixelRatio(2);
     picture.setDotsPerMeterX(5000);
-    const QImage::Format formats[] = {QImage::Format_RGB32, QImage::Format_ARGB32,
-                                      QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB888,
-                                      QImage::Format_Indexed8};
-    for (const QImage::Format format : formats) {
-        SCOPED_TRACE(format);
-        const QImage source = picture.convertToFormat(format);
+    // The same picture in lines with room after each, as an image over a buffer may have.
+    const qsizetype stride = 8 * 4;
+    std::vector<uchar> buffer(static_cast<size_t>(stride * picture.height()), 0xEE);
+    for (int y = 0; y < picture.height(); ++y)
+        std::memcpy(&buffer[static_cast<size_t>(y * stride)], picture.constScanLine(y),
+                    static_cast<size_t>(picture.width()) * 4);
+    QImage padded(buffer.data(), picture.width(), picture.height(), stride, QImage::Format_RGB32);
+    padded.setDevicePixelRatio(2);
+    padded.setDotsPerMeterX(5000);
+    const std::pair<const char*, QImage> sources[] = {
+        {"RGB32", picture},
+        {"ARGB32", picture.convertToFormat(QImage::Format_ARGB32)},
+        {"premultiplied", picture.convertToFormat(QImage::Format_ARGB32_Premultiplied)},
+        {"RGB888", picture.convertToFormat(QImage::Format_RGB888)},
+        {"indexed", picture.convertToFormat(QImage::Format_Indexed8)},
+        {"padded lines", padded},
+    };
+    for (const auto& [name, source] : sources) {
+        SCOPED_TRACE(name);
         QImage expected = source.convertToFormat(QImage::Format_ARGB32);
         for (int y = 0; y < expected.height(); ++y)
             for (int x = 0; x < expected.width(); ++x)
