@@ -51,13 +51,34 @@ DateAndTime SplitDateTime(TDateTime value) {
             QTime(parts.Hour, parts.Min, parts.Sec, parts.MSec)};
 }
 
+// The format's letters are ASCII ones; no other character lowers to one of them.
+char16_t AsciiLower(QChar c) {
+    const char16_t code = c.unicode();
+    return code >= u'A' && code <= u'Z' ? static_cast<char16_t>(code + (u'a' - u'A')) : code;
+}
+
 // Length of the run of the same letter (case-insensitive) starting at pos.
 qsizetype RunLength(const QString& text, qsizetype pos) {
-    const QChar letter = text[pos].toLower();
+    const char16_t letter = AsciiLower(text[pos]);
     qsizetype end = pos;
-    while (end < text.size() && text[end].toLower() == letter)
+    while (end < text.size() && AsciiLower(text[end]) == letter)
         ++end;
     return end - pos;
+}
+
+bool IsFieldLetter(char16_t lower) {
+    switch (lower) {
+    case u'y':
+    case u'm':
+    case u'd':
+    case u'a':
+    case u'h':
+    case u'n':
+    case u's':
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -182,7 +203,7 @@ QString FormatDateTime(const QString& format, TDateTime value) {
     bool afterHour = false;
     for (qsizetype pos = 0; pos < format.size();) {
         const QChar c = format[pos];
-        const QChar lower = c.toLower();
+        const char16_t lower = AsciiLower(c);
         if (c == '"' || c == '\'') {
             const qsizetype close = format.indexOf(c, pos + 1);
             const qsizetype end = close < 0 ? format.size() : close;
@@ -200,14 +221,14 @@ QString FormatDateTime(const QString& format, TDateTime value) {
             ++pos;
             continue;
         }
-        if (!QStringLiteral("ymdahns").contains(lower)) {
+        if (!IsFieldLetter(lower)) {
             out += c;
             ++pos;
             continue;
         }
         const qsizetype run = RunLength(format, pos);
         const bool two = run >= 2;
-        switch (lower.unicode()) {
+        switch (lower) {
         case 'y':
             if (two && run < 3)
                 AppendNumber(out, date.year() % 100, true);

@@ -109,7 +109,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Two-digit numbers in the short forms, and the year in two digits.
         FormatCase{"ja_JP", "yy/m/d h:n:s", QDateTime(QDate(2012, 11, 23), QTime(22, 45, 58)),
                    "12/11/23 22:45:58"},
-        FormatCase{"ja_JP", "yy y", QDateTime(QDate(2005, 3, 4), QTime(0, 0, 0)), "05 2005"}));
+        FormatCase{"ja_JP", "yy y", QDateTime(QDate(2005, 3, 4), QTime(0, 0, 0)), "05 2005"},
+        // Letters in either case; any other character is copied.
+        FormatCase{"ja_JP", "YYYY/Mm/dD Hh:nN:Ss", Wednesday, "2000/01/05 13:05:09"},
+        FormatCase{"ja_JP", "yyyy年m月d日 h時", Wednesday, "2000年1月5日 13時"}));
 
 struct TimeTextCase {
     const char* locale;
