@@ -158,6 +158,29 @@ TEST(KeptDial, KeepsTheHourAndMinuteHandsOnlyWhileTheyStayTheSame) {
     }
 }
 
+// A clock drawing the icon face every second, across minutes and hours, shows each second what a
+// new clock draws for it: the kept dial, hands and second-hand places never go stale.
+TEST(KeptDial, EverySecondOfAClockThatRunsEqualsAFreshlyDrawnFace) {
+    Look look = Looks[1];
+    QWidget form;
+    TClock kept(nullptr, &form);
+    Apply(kept, look);
+    for (const QTime start : {QTime(10, 58, 50), QTime(11, 59, 55)}) {
+        for (int second = 0; second < 130; ++second) {
+            const QTime now = start.addSecs(second);
+            look.hour = static_cast<uint16_t>(now.hour());
+            look.min = static_cast<uint16_t>(now.minute());
+            look.sec = static_cast<uint16_t>(now.second());
+            SCOPED_TRACE(now.toString().toStdString());
+            kept.SetTime(EncodeTime(look.hour, look.min, look.sec, 0));
+            QWidget freshForm;
+            TClock fresh(nullptr, &freshForm);
+            Apply(fresh, look);
+            ASSERT_EQ(Face(kept, look), Face(fresh, look));
+        }
+    }
+}
+
 // Counts the hands drawn, and the second hands among them: one for every face.
 class CountingClock : public TClock {
 public:
