@@ -564,8 +564,8 @@ void TDorrikForm::EndQuietly() {
 }
 
 void TDorrikForm::ClockClockTime(Component*, uint16_t, uint16_t, uint16_t) {
-    // Read once: the tip and the alarm's check see the same moment.
-    const TDateTime now = Now();
+    // The moment the clock read for this tick: the face, the tip and the alarm's check agree.
+    const TDateTime now = Clock->ReadAt();
     {
         TIcon icon;
         // Drawn at each size the notification area shows it at, so no one resamples the face;

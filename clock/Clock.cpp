@@ -278,7 +278,9 @@ const QImage& TClock::Surface() {
 
 void TClock::Paint() {
     if (FAutoUpdate) {
-        const TimeParts now = DecodeTime(platform::Time());
+        // One reading serves the face and, through ReadAt, whatever else the tick shows.
+        FReadAt = Now();
+        const TimeParts now = DecodeTime(FReadAt);
         FHour = now.Hour;
         FMin = now.Min;
         FSec = now.Sec;

@@ -61,6 +61,8 @@ public:
     void SetSec(uint16_t value) { SetTimePart(3, value); }
     // EncodeTime of the stored parts; raises the conversion error for an out-of-range part.
     platform::TTime Time() const;
+    // The date and time the clock read last, while AutoUpdate is on: the moment it shows.
+    platform::TDateTime ReadAt() const { return FReadAt; }
     void SetTime(platform::TTime value);
 
     int32_t Margin() const { return FMargin; }
@@ -189,6 +191,7 @@ private:
     uint16_t FHour = 10;
     uint16_t FMin = 10;
     uint16_t FSec = 30;
+    platform::TDateTime FReadAt = 0;
     int32_t FMargin = 10;
     bool FAutoUpdate = true;
     bool FNumbering = true;
