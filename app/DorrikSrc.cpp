@@ -564,6 +564,8 @@ void TDorrikForm::EndQuietly() {
 }
 
 void TDorrikForm::ClockClockTime(Component*, uint16_t, uint16_t, uint16_t) {
+    // The moment the clock read for this tick: the face, the tip and the alarm's check agree.
+    const TDateTime now = Clock->ReadAt();
     {
         TIcon icon;
         // Drawn at each size the notification area shows it at, so no one resamples the face;
@@ -582,12 +584,12 @@ void TDorrikForm::ClockClockTime(Component*, uint16_t, uint16_t, uint16_t) {
         }
         icon.SetImages(std::move(faces));
         TaskBar->SetIcon(&icon);
-        TaskBar->SetTips(FormatDateTime(QStringLiteral("yyyy/mm/dd(aaa) hh:nn:ss"), Now()));
+        TaskBar->SetTips(FormatDateTime(QStringLiteral("yyyy/mm/dd(aaa) hh:nn:ss"), now));
         Application().Icon().Assign(&icon);
         Application().SetTitle(Clock->Hint());
         ShowWindowRole();
     }
-    CheckTime();
+    CheckTime(now);
 }
 
 void TDorrikForm::ShowWindowRole() {
@@ -613,11 +615,11 @@ void TDorrikForm::changeEvent(QEvent* event) {
         ShowWindowRole();
 }
 
-void TDorrikForm::CheckTime() {
+void TDorrikForm::CheckTime(TDateTime now) {
     const uint16_t hour = HourOfTime(Clock->Time());
     const bool changed = hour != Clock->Tag();
     Clock->SetTag(hour);
-    const bool fixedTimeReached = FixedTimeReached();
+    const bool fixedTimeReached = FixedTimeReached(now);
     if (changed && hour == 0)
         ExecuteProgram(ExecEdit->text(), ExecOptEdit->text());
 
@@ -646,8 +648,7 @@ void TDorrikForm::CheckTime() {
         WavePlayBtnClick(PlayBtn1);
 }
 
-bool TDorrikForm::FixedTimeReached() {
-    const TDateTime now = Now();
+bool TDorrikForm::FixedTimeReached(TDateTime now) {
     const bool recent =
         FLastSecond && now >= FLastCheck && (now - FLastCheck) * SecondsPerDay <= MaxLateSeconds;
     const int current = SecondOfDay(Clock->Time());

@@ -129,7 +129,8 @@ public:
     void AboutMailDblClick(platform::Component* Sender);
     void AboutURLDblClick(platform::Component* Sender);
     void ClockClockTime(platform::Component* Sender, uint16_t Hour, uint16_t Min, uint16_t Sec);
-    void CheckTime();
+    // The chimes, the alarm, the timer and the date's launch, for the time this tick read.
+    void CheckTime(platform::TDateTime now);
     void WavePlayBtnClick(platform::Component* Sender);
     void TimerChkClick(platform::Component* Sender);
     void Time1ChkClick(platform::Component* Sender);
@@ -161,7 +162,7 @@ private:
     void ShowWaveSlot(int slot);
     // The alarm that opens the box: its sound, then the box.
     void RingAlarm(TButton* playButton);
-    bool FixedTimeReached();
+    bool FixedTimeReached(platform::TDateTime now);
     // In minimized-window mode the form stands for the program, the clock face and the time,
     // while minimized or open but not in use; in use, it is the settings window.
     void ShowWindowRole();

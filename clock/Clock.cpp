@@ -278,7 +278,9 @@ const QImage& TClock::Surface() {
 
 void TClock::Paint() {
     if (FAutoUpdate) {
-        const TimeParts now = DecodeTime(platform::Time());
+        // One reading serves the face and, through ReadAt, whatever else the tick shows.
+        FReadAt = Now();
+        const TimeParts now = DecodeTime(FReadAt);
         FHour = now.Hour;
         FMin = now.Min;
         FSec = now.Sec;
@@ -356,20 +358,42 @@ void TClock::DrawClock(TBitmap& bitmap) {
     FRadiusX = w / 2 - FMargin;
     if (bitmap.Image().isNull()) {
         DrawDial(bitmap, centre);
+        DrawHourAndMinuteHands(bitmap, centre);
+        if (FShowSecondArm)
+            DrawSecondHand(bitmap, SecondHandLine(centre));
     } else {
-        const DialKey key = DialKeyFor(bitmap);
-        const auto kept = std::find_if(FDials.begin(), FDials.end(),
-                                       [&](const auto& dial) { return dial && dial->Key == key; });
-        if (kept != FDials.end()) {
-            // Shares the kept pixels; drawing the hands copies them.
-            bitmap.LoadFromImage((*kept)->Image);
+        KeptDial& dial = KeptDialFor(bitmap, centre);
+        const HandsKey hands{FHour, FMin, FArmColor, FLongArmWidth, FShortArmWidth};
+        if (dial.Hands == hands) {
+            bitmap.LoadFromImage(dial.WithHands);
         } else {
-            DrawDial(bitmap, centre);
-            FDials[FNextDial] = KeptDial{key, bitmap.Image()};
-            FNextDial = (FNextDial + 1) % FDials.size();
+            // The same operations on the same pixels as drawing the whole face give the same
+            // pixels, so the second hand, drawn last, can go on a copy of this.
+            bitmap.LoadFromImage(dial.Image);
+            DrawHourAndMinuteHands(bitmap, centre);
+            dial.Hands = hands;
+            dial.WithHands = bitmap.Image();
         }
+        if (FShowSecondArm)
+            DrawSecondHand(bitmap, KeptSecondHandLine(dial, centre));
     }
-    DrawHands(bitmap, centre);
+}
+
+// The dial drawn for this picture's size and the current settings; bitmap shares its pixels, and
+// drawing on it copies them.
+TClock::KeptDial& TClock::KeptDialFor(TBitmap& bitmap, TPoint centre) {
+    const DialKey key = DialKeyFor(bitmap);
+    const auto kept = std::find_if(FDials.begin(), FDials.end(),
+                                   [&](const auto& dial) { return dial && dial->Key == key; });
+    if (kept != FDials.end()) {
+        bitmap.LoadFromImage((*kept)->Image);
+        return **kept;
+    }
+    DrawDial(bitmap, centre);
+    std::optional<KeptDial>& slot = FDials[FNextDial];
+    FNextDial = (FNextDial + 1) % FDials.size();
+    slot = KeptDial{key, bitmap.Image(), std::nullopt, QImage(), {}};
+    return *slot;
 }
 
 void TClock::DrawDial(TBitmap& bitmap, TPoint centre) {
@@ -435,12 +459,28 @@ void TClock::DrawHand(TCanvas& canvas, const THandLine& line, TColor color, int3
     canvas.LineTo(line.Tip.X, line.Tip.Y);
 }
 
-void TClock::DrawHands(TBitmap& bitmap, TPoint centre) {
+void TClock::DrawHourAndMinuteHands(TBitmap& bitmap, TPoint centre) {
     TCanvas& canvas = bitmap.Canvas();
     const THandLengths lengths = HandLengths(FRadiusX, FRadiusY);
     DrawHand(canvas, HandLine(centre, lengths.Hour, HourHandAngle(FHour, FMin)), FArmColor,
              FShortArmWidth);
     DrawHand(canvas, HandLine(centre, lengths.Minute, DialAngle(FMin)), FArmColor, FLongArmWidth);
-    if (FShowSecondArm)
-        DrawHand(canvas, HandLine(centre, lengths.Second, DialAngle(FSec)), clRed, 1);
+}
+
+THandLine TClock::SecondHandLine(TPoint centre) const {
+    return HandLine(centre, HandLengths(FRadiusX, FRadiusY).Second, DialAngle(FSec));
+}
+
+THandLine TClock::KeptSecondHandLine(KeptDial& dial, TPoint centre) const {
+    // A second set past 59 by hand is drawn where it points but not kept.
+    if (FSec >= dial.SecondHands.size())
+        return SecondHandLine(centre);
+    std::optional<THandLine>& line = dial.SecondHands[FSec];
+    if (!line)
+        line = SecondHandLine(centre);
+    return *line;
+}
+
+void TClock::DrawSecondHand(TBitmap& bitmap, const THandLine& line) {
+    DrawHand(bitmap.Canvas(), line, clRed, 1);
 }

@@ -61,6 +61,8 @@ public:
     void SetSec(uint16_t value) { SetTimePart(3, value); }
     // EncodeTime of the stored parts; raises the conversion error for an out-of-range part.
     platform::TTime Time() const;
+    // The date and time the clock read last, while AutoUpdate is on: the moment it shows.
+    platform::TDateTime ReadAt() const { return FReadAt; }
     void SetTime(platform::TTime value);
 
     int32_t Margin() const { return FMargin; }
@@ -109,8 +111,9 @@ public:
     virtual void DoClockTime();
     void TimerTick(platform::TTimer* sender);
     // The whole face for the stored time, at the picture's size. The dial (background, picture,
-    // numbers and dots) is drawn once for each size, margin, colour and font and kept; each call
-    // puts the hands on a copy of it.
+    // numbers and dots) is drawn once for each size, margin, colour and font and kept, and so is
+    // the dial with the hour and minute hands on it for the current minute; each second only the
+    // second hand, drawn last, goes on a copy of that.
     void DrawClock(platform::TBitmap& bitmap);
 
     // The control's surface; raises EInvalidOperation while the clock sits on no parent widget.
@@ -156,20 +159,39 @@ private:
         TClockBackArrange BackArrange;
         bool operator==(const DialKey&) const = default;
     };
+    // Everything the hour and minute hands' pixels depend on besides the dial.
+    struct HandsKey {
+        uint16_t Hour;
+        uint16_t Min;
+        platform::TColor ArmColor;
+        int32_t LongArmWidth;
+        int32_t ShortArmWidth;
+        bool operator==(const HandsKey&) const = default;
+    };
     struct KeptDial {
         DialKey Key;
         QImage Image;
+        // The dial with the hour and minute hands these settings draw.
+        std::optional<HandsKey> Hands;
+        QImage WithHands;
+        // The second hand at each second, worked out the first time it is drawn on this dial.
+        std::array<std::optional<THandLine>, 60> SecondHands;
     };
     DialKey DialKeyFor(platform::TBitmap& bitmap) const;
+    KeptDial& KeptDialFor(platform::TBitmap& bitmap, platform::TPoint centre);
     void DrawDial(platform::TBitmap& bitmap, platform::TPoint centre);
     void DrawBack(platform::TBitmap& bitmap);
-    void DrawHands(platform::TBitmap& bitmap, platform::TPoint centre);
+    void DrawHourAndMinuteHands(platform::TBitmap& bitmap, platform::TPoint centre);
+    void DrawSecondHand(platform::TBitmap& bitmap, const THandLine& line);
+    THandLine SecondHandLine(platform::TPoint centre) const;
+    THandLine KeptSecondHandLine(KeptDial& dial, platform::TPoint centre) const;
 
     platform::TTimer* FClockTimer;
     std::unique_ptr<platform::TBitmap> FBack;
     uint16_t FHour = 10;
     uint16_t FMin = 10;
     uint16_t FSec = 30;
+    platform::TDateTime FReadAt = 0;
     int32_t FMargin = 10;
     bool FAutoUpdate = true;
     bool FNumbering = true;

@@ -1,8 +1,10 @@
 #include "platform/graphics/Graphics.h"
 
+#include <QColorSpace>
 #include <QFontMetrics>
 #include <QPainter>
 #include <cstdlib>
+#include <cstring>
 
 namespace platform {
 
@@ -33,17 +35,58 @@ Qt::Alignment AlignmentFor(unsigned flags) {
     return alignment;
 }
 
+// What converting an image keeps besides its pixels.
+void CopyMetadata(const QImage& from, QImage& to) {
+    to.setDevicePixelRatio(from.devicePixelRatio());
+    to.setDotsPerMeterX(from.dotsPerMeterX());
+    to.setDotsPerMeterY(from.dotsPerMeterY());
+    to.setColorSpace(from.colorSpace());
+    to.setOffset(from.offset());
+    for (const QString& key : from.textKeys())
+        to.setText(key, from.text(key));
+}
+
+// Copies a line of pixels made opaque, the key colour's made fully transparent; four at a time,
+// since every icon of the clock goes through here each second.
+void ClearKey(const QRgb* from, QRgb* to, int count, QRgb key) {
+    using Four = QRgb __attribute__((vector_size(16)));
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        Four pixels;
+        std::memcpy(&pixels, from + x, sizeof pixels);
+        const Four keep = (pixels & RGB_MASK) != key;
+        const Four out = (pixels | ~RGB_MASK) & keep;
+        std::memcpy(to + x, &out, sizeof out);
+    }
+    for (; x < count; ++x)
+        to[x] = (from[x] & RGB_MASK) == key ? 0 : from[x] | ~RGB_MASK;
+}
+
 } // namespace
 
 QImage TransparentWhere(const QImage& picture, const QColor& color) {
-    QImage image = picture.convertToFormat(QImage::Format_ARGB32);
     const QRgb key = color.rgb() & RGB_MASK;
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if ((line[x] & RGB_MASK) == key)
-                line[x] = 0;
+    // An opaque picture is read once and written once: its pixels made opaque ARGB on the way,
+    // which is what converting it would give.
+    const bool opaque = picture.format() == QImage::Format_RGB32;
+    QImage image = opaque ? QImage(picture.size(), QImage::Format_ARGB32)
+                          : picture.convertToFormat(QImage::Format_ARGB32);
+    if (opaque)
+        CopyMetadata(picture, image);
+    const QImage& source = opaque ? picture : image;
+    uchar* to = image.bits();
+    const uchar* from = source.constBits();
+    const int width = image.width();
+    const qsizetype line = qsizetype(width) * 4;
+    // Lines that follow each other with no gap are one run of pixels.
+    if (source.bytesPerLine() == line && image.bytesPerLine() == line) {
+        ClearKey(reinterpret_cast<const QRgb*>(from), reinterpret_cast<QRgb*>(to),
+                 width * image.height(), key);
+        return image;
     }
+    for (int y = 0; y < image.height(); ++y)
+        ClearKey(reinterpret_cast<const QRgb*>(from + y * source.bytesPerLine()),
+                 reinterpret_cast<QRgb*>(to + y * image.bytesPerLine()), width, key);
     return image;
 }
 
@@ -78,7 +121,13 @@ void TCanvas::MoveTo(int x, int y) {
 }
 
 void TCanvas::SetPixel(QImage& image, int x, int y, QRgb color) {
-    if (x >= 0 && y >= 0 && x < image.width() && y < image.height())
+    if (x < 0 || y < 0 || x >= image.width() || y >= image.height())
+        return;
+    if (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32)
+        // These formats hold an opaque colour as it is; written straight into the line, as the
+        // second hand's pixels are each second.
+        reinterpret_cast<QRgb*>(image.scanLine(y))[x] = color;
+    else
         image.setPixel(x, y, color);
 }
 

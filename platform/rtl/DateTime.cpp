@@ -24,17 +24,61 @@ ElapsedSourceFn& ElapsedSourceSlot() {
     return source;
 }
 
-QString TwoDigits(int value) {
-    return QString::number(value).rightJustified(2, '0');
+// Appends the number, given at least two digits (a leading zero) when two is set. The tip and the
+// time text are formatted every second, so the usual numbers are appended digit by digit.
+void AppendNumber(QString& out, int value, bool two) {
+    if (value >= 0 && value < 100 && (two || value < 10)) {
+        if (two || value >= 10)
+            out += QChar(u'0' + value / 10);
+        out += QChar(u'0' + value % 10);
+        return;
+    }
+    const QString digits = QString::number(value);
+    out += two ? digits.rightJustified(2, '0') : digits;
+}
+
+// The calendar date and the time of day a value stands for, as they are written: no time zone
+// moves them.
+struct DateAndTime {
+    QDate Date;
+    QTime Time;
+};
+
+DateAndTime SplitDateTime(TDateTime value) {
+    const double days = std::floor(value);
+    const TimeParts parts = DecodeTime(value - days);
+    return {DayZero.addDays(static_cast<qint64>(days)),
+            QTime(parts.Hour, parts.Min, parts.Sec, parts.MSec)};
+}
+
+// The format's letters are ASCII ones; no other character lowers to one of them.
+char16_t AsciiLower(QChar c) {
+    const char16_t code = c.unicode();
+    return code >= u'A' && code <= u'Z' ? static_cast<char16_t>(code + (u'a' - u'A')) : code;
 }
 
 // Length of the run of the same letter (case-insensitive) starting at pos.
 qsizetype RunLength(const QString& text, qsizetype pos) {
-    const QChar letter = text[pos].toLower();
+    const char16_t letter = AsciiLower(text[pos]);
     qsizetype end = pos;
-    while (end < text.size() && text[end].toLower() == letter)
+    while (end < text.size() && AsciiLower(text[end]) == letter)
         ++end;
     return end - pos;
+}
+
+bool IsFieldLetter(char16_t lower) {
+    switch (lower) {
+    case u'y':
+    case u'm':
+    case u'd':
+    case u'a':
+    case u'h':
+    case u'n':
+    case u's':
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -75,10 +119,8 @@ TDateTime DateTimeFromQt(const QDateTime& dateTime) {
 }
 
 QDateTime DateTimeToQt(TDateTime value) {
-    const double days = std::floor(value);
-    const TimeParts parts = DecodeTime(value - days);
-    return QDateTime(DayZero.addDays(static_cast<qint64>(days)),
-                     QTime(parts.Hour, parts.Min, parts.Sec, parts.MSec));
+    const DateAndTime split = SplitDateTime(value);
+    return QDateTime(split.Date, split.Time);
 }
 
 void SetTimeSource(TimeSourceFn source) {
@@ -155,14 +197,13 @@ void UseLocale(const QLocale& locale) {
 
 QString FormatDateTime(const QString& format, TDateTime value) {
     const FormatSettings& settings = DefaultFormatSettings();
-    const QDateTime moment = DateTimeToQt(value);
-    const QDate date = moment.date();
-    const QTime time = moment.time();
+    const auto [date, time] = SplitDateTime(value);
     QString out;
+    out.reserve(format.size() * 2);
     bool afterHour = false;
     for (qsizetype pos = 0; pos < format.size();) {
         const QChar c = format[pos];
-        const QChar lower = c.toLower();
+        const char16_t lower = AsciiLower(c);
         if (c == '"' || c == '\'') {
             const qsizetype close = format.indexOf(c, pos + 1);
             const qsizetype end = close < 0 ? format.size() : close;
@@ -180,20 +221,23 @@ QString FormatDateTime(const QString& format, TDateTime value) {
             ++pos;
             continue;
         }
-        if (!QStringLiteral("ymdahns").contains(lower)) {
+        if (!IsFieldLetter(lower)) {
             out += c;
             ++pos;
             continue;
         }
         const qsizetype run = RunLength(format, pos);
         const bool two = run >= 2;
-        switch (lower.unicode()) {
+        switch (lower) {
         case 'y':
-            out += two && run < 3 ? TwoDigits(date.year() % 100) : QString::number(date.year());
+            if (two && run < 3)
+                AppendNumber(out, date.year() % 100, true);
+            else
+                out += QString::number(date.year());
             break;
         case 'm': {
             const int number = afterHour ? time.minute() : date.month();
-            out += two ? TwoDigits(number) : QString::number(number);
+            AppendNumber(out, number, two);
             break;
         }
         case 'd':
@@ -202,20 +246,20 @@ QString FormatDateTime(const QString& format, TDateTime value) {
             else if (run == 3)
                 out += settings.ShortDayNames[date.dayOfWeek() % 7];
             else
-                out += two ? TwoDigits(date.day()) : QString::number(date.day());
+                AppendNumber(out, date.day(), two);
             break;
         case 'a':
             out += run >= 4 ? QLocale().dayName(date.dayOfWeek(), QLocale::LongFormat)
                             : settings.ShortDayNames[date.dayOfWeek() % 7];
             break;
         case 'h':
-            out += two ? TwoDigits(time.hour()) : QString::number(time.hour());
+            AppendNumber(out, time.hour(), two);
             break;
         case 'n':
-            out += two ? TwoDigits(time.minute()) : QString::number(time.minute());
+            AppendNumber(out, time.minute(), two);
             break;
         case 's':
-            out += two ? TwoDigits(time.second()) : QString::number(time.second());
+            AppendNumber(out, time.second(), two);
             break;
         }
         afterHour = lower == 'h';
@@ -233,9 +277,13 @@ QString TimeToStr(TTime value) {
         marker = hour < 12 ? settings.AmText : settings.PmText;
         hour = hour % 12 == 0 ? 12 : hour % 12;
     }
-    const QString sep = settings.TimeSeparator;
-    QString text = (settings.LongTimeLeadingZero ? TwoDigits(hour) : QString::number(hour)) + sep +
-                   TwoDigits(parts.Min) + sep + TwoDigits(parts.Sec);
+    QString text;
+    text.reserve(8);
+    AppendNumber(text, hour, settings.LongTimeLeadingZero);
+    text += settings.TimeSeparator;
+    AppendNumber(text, parts.Min, true);
+    text += settings.TimeSeparator;
+    AppendNumber(text, parts.Sec, true);
     if (!marker.isEmpty())
         text = settings.AmPmFirst ? marker + ' ' + text : text + ' ' + marker;
     return text;

@@ -5,8 +5,10 @@
 #include "FakeClock.h"
 #include "LocaleScope.h"
 #include "QtPrinters.h"
+#include "platform/rtl/Exceptions.h"
 
 #include <QCoreApplication>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -118,15 +120,78 @@ TEST(KeptDial, FollowsTheBackPicture) {
     EXPECT_EQ(drawnOn, Face(fresh, look));
 }
 
-// Counts the hands drawn: three for every face.
+// The hour and minute hands kept with the dial are those of the current minute and settings: a
+// face after any change of them equals a freshly drawn one.
+TEST(KeptDial, KeepsTheHourAndMinuteHandsOnlyWhileTheyStayTheSame) {
+    const Look& look = Looks[1];
+    const struct {
+        const char* name;
+        std::function<void(TClock&)> change;
+    } changes[] = {
+        {"next second", [](TClock& clock) { clock.SetSec(31); }},
+        // Stored, though the time text cannot be made of it.
+        {"a second past 59", [](TClock& clock) { EXPECT_THROW(clock.SetSec(75), EConvertError); }},
+        {"next minute", [](TClock& clock) { clock.SetMin(11); }},
+        {"next hour, same minute", [](TClock& clock) { clock.SetHour(11); }},
+        {"arm colour", [](TClock& clock) { clock.SetArmColor(Green); }},
+        {"long arm width", [](TClock& clock) { clock.SetLongArmWidth(1); }},
+        {"short arm width", [](TClock& clock) { clock.SetShortArmWidth(6); }},
+        {"no second hand", [](TClock& clock) { clock.SetShowSecondArm(false); }},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.name);
+        QWidget form;
+        TClock kept(nullptr, &form);
+        Apply(kept, look);
+        kept.SetShortArmWidth(3);
+        const QImage before = Face(kept, look);
+        change.change(kept);
+        const QImage after = Face(kept, look);
+        EXPECT_NE(after, before);
+
+        QWidget freshForm;
+        TClock fresh(nullptr, &freshForm);
+        Apply(fresh, look);
+        fresh.SetShortArmWidth(3);
+        change.change(fresh);
+        EXPECT_EQ(after, Face(fresh, look));
+    }
+}
+
+// A clock drawing the icon face every second, across minutes and hours, shows each second what a
+// new clock draws for it: the kept dial, hands and second-hand places never go stale.
+TEST(KeptDial, EverySecondOfAClockThatRunsEqualsAFreshlyDrawnFace) {
+    Look look = Looks[1];
+    QWidget form;
+    TClock kept(nullptr, &form);
+    Apply(kept, look);
+    for (const QTime start : {QTime(10, 58, 50), QTime(11, 59, 55)}) {
+        for (int second = 0; second < 130; ++second) {
+            const QTime now = start.addSecs(second);
+            look.hour = static_cast<uint16_t>(now.hour());
+            look.min = static_cast<uint16_t>(now.minute());
+            look.sec = static_cast<uint16_t>(now.second());
+            SCOPED_TRACE(now.toString().toStdString());
+            kept.SetTime(EncodeTime(look.hour, look.min, look.sec, 0));
+            QWidget freshForm;
+            TClock fresh(nullptr, &freshForm);
+            Apply(fresh, look);
+            ASSERT_EQ(Face(kept, look), Face(fresh, look));
+        }
+    }
+}
+
+// Counts the hands drawn, and the second hands among them: one for every face.
 class CountingClock : public TClock {
 public:
     using TClock::TClock;
     int Hands = 0;
+    int SecondHands = 0;
 
 protected:
     void DrawHand(TCanvas& canvas, const THandLine& line, TColor color, int32_t width) override {
         ++Hands;
+        SecondHands += color == clRed;
         TClock::DrawHand(canvas, line, color, width);
     }
 };
@@ -184,11 +249,11 @@ TEST_F(ClockOnForm, ShownClockDrawsItsFaceOncePerTick) {
     Clock->grab();
     for (int second = 1; second <= 3; ++second) {
         SetNow(8, 0, second);
-        Clock->Hands = 0;
+        Clock->SecondHands = 0;
         Clock->TimerTick(nullptr);
-        EXPECT_EQ(Clock->Hands, 3) << "drawn by the tick " << second;
+        EXPECT_EQ(Clock->SecondHands, 1) << "drawn by the tick " << second;
         Clock->grab();
-        EXPECT_EQ(Clock->Hands, 3) << "and only shown by its paint " << second;
+        EXPECT_EQ(Clock->SecondHands, 1) << "and only shown by its paint " << second;
         EXPECT_EQ(Clock->Surface(), Expected()) << second;
     }
 }

@@ -117,6 +117,26 @@ TEST_F(ClockTest, TickPaintsThenReportsTheSampledTime) {
     EXPECT_EQ(Clock->Paints, 1);
 }
 
+// The moment read is kept with the date: the time it shows is that moment's time of day, to
+// the last millisecond of a day and on dates far from today.
+TEST_F(ClockTest, TickKeepsTheMomentItRead) {
+    const QDateTime moments[] = {
+        QDateTime(QDate(2026, 12, 15), QTime(23, 59, 59, 999)),
+        QDateTime(QDate(2027, 1, 1), QTime(0, 0, 0, 0)),
+        QDateTime(QDate(1900, 3, 1), QTime(12, 0, 0, 500)),
+        QDateTime(QDate(9999, 12, 31), QTime(13, 5, 9, 999)),
+    };
+    for (const QDateTime& moment : moments) {
+        SCOPED_TRACE(moment.toString(Qt::ISODateWithMs).toStdString());
+        Fake.Set(moment);
+        Clock->TimerTick(nullptr);
+        EXPECT_EQ(Clock->ReadAt(), DateTimeFromQt(moment));
+        EXPECT_EQ(Clock->Hour(), moment.time().hour());
+        EXPECT_EQ(Clock->Min(), moment.time().minute());
+        EXPECT_EQ(Clock->Sec(), moment.time().second());
+    }
+}
+
 TEST_F(ClockTest, HandlerSeesTheHintOfItsOwnTick) {
     QString hintSeen;
     Clock->SetOnClockTime(

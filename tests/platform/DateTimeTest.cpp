@@ -105,7 +105,14 @@ INSTANTIATE_TEST_SUITE_P(
         // mm after an hour is the minute.
         FormatCase{"ja_JP", "hh:mm:ss", Thursday, "09:05:03"},
         FormatCase{"ja_JP", "h:n:s m/d", Thursday, "9:5:3 2/1"},
-        FormatCase{"ja_JP", "\"at\" hh", Thursday, "at 09"}));
+        FormatCase{"ja_JP", "\"at\" hh", Thursday, "at 09"},
+        // Two-digit numbers in the short forms, and the year in two digits.
+        FormatCase{"ja_JP", "yy/m/d h:n:s", QDateTime(QDate(2012, 11, 23), QTime(22, 45, 58)),
+                   "12/11/23 22:45:58"},
+        FormatCase{"ja_JP", "yy y", QDateTime(QDate(2005, 3, 4), QTime(0, 0, 0)), "05 2005"},
+        // Letters in either case; any other character is copied.
+        FormatCase{"ja_JP", "YYYY/Mm/dD Hh:nN:Ss", Wednesday, "2000/01/05 13:05:09"},
+        FormatCase{"ja_JP", "yyyy年m月d日 h時", Wednesday, "2000年1月5日 13時"}));
 
 struct TimeTextCase {
     const char* locale;
@@ -126,6 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Values, TimeToStrTest,
                                          TimeTextCase{"ja_JP", 13, 5, 9, "13:05:09"},
                                          TimeTextCase{"de_DE", 1, 50, 36, "01:50:36"},
                                          TimeTextCase{"en_US", 13, 50, 36, "1:50:36 PM"},
-                                         TimeTextCase{"en_US", 0, 0, 0, "12:00:00 AM"}));
+                                         TimeTextCase{"en_US", 0, 0, 0, "12:00:00 AM"},
+                                         TimeTextCase{"de_DE", 23, 59, 59, "23:59:59"}));
 
 } // namespace

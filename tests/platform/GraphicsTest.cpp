@@ -2,7 +2,10 @@
 
 #include <QGuiApplication>
 #include <QPalette>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 using namespace platform;
 
@@ -150,6 +153,53 @@ TEST(TransparentWhere, ClearsExactlyThePixelsOfThatColour) {
     EXPECT_EQ(qAlpha(result.pixel(0, 0)), 0);
     EXPECT_EQ(result.pixel(1, 0), qRgb(192, 192, 193));
     EXPECT_EQ(result.pixel(2, 0), qRgb(0, 0, 0));
+}
+
+// Whatever the picture's format, the result is the picture converted to ARGB with the key
+// colour's pixels cleared, bit for bit, and keeps the picture's pixel ratio and resolution.
+TEST(TransparentWhere, EqualsTheConvertedPictureWithTheKeyCleared) {
+    const QRgb key = qRgb(192, 192, 192);
+    QImage picture(5, 3, QImage::Format_RGB32);
+    picture.fill(key);
+    picture.setPixel(1, 0, qRgb(255, 0, 0));
+    picture.setPixel(2, 1, qRgb(192, 192, 193));
+    picture.setPixel(4, 2, qRgb(255, 255, 255));
+    // An opaque picture whose unused top byte is not set still gives opaque pixels.
+    reinterpret_cast<QRgb*>(picture.scanLine(2))[0] = 0x00102030;
+    picture.setDevicePixelRatio(2);
+    picture.setDotsPerMeterX(5000);
+    // The same picture in lines with room after each, as an image over a buffer may have.
+    const qsizetype stride = 8 * 4;
+    std::vector<uchar> buffer(static_cast<size_t>(stride * picture.height()), 0xEE);
+    for (int y = 0; y < picture.height(); ++y)
+        std::memcpy(&buffer[static_cast<size_t>(y * stride)], picture.constScanLine(y),
+                    static_cast<size_t>(picture.width()) * 4);
+    QImage padded(buffer.data(), picture.width(), picture.height(), stride, QImage::Format_RGB32);
+    padded.setDevicePixelRatio(2);
+    padded.setDotsPerMeterX(5000);
+    const std::pair<const char*, QImage> sources[] = {
+        {"RGB32", picture},
+        {"ARGB32", picture.convertToFormat(QImage::Format_ARGB32)},
+        {"premultiplied", picture.convertToFormat(QImage::Format_ARGB32_Premultiplied)},
+        {"RGB888", picture.convertToFormat(QImage::Format_RGB888)},
+        {"indexed", picture.convertToFormat(QImage::Format_Indexed8)},
+        {"padded lines", padded},
+    };
+    for (const auto& [name, source] : sources) {
+        SCOPED_TRACE(name);
+        QImage expected = source.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x)
+                if ((expected.pixel(x, y) & RGB_MASK) == (key & RGB_MASK))
+                    expected.setPixel(x, y, 0);
+        const QImage result = TransparentWhere(source, QColor(key));
+        ASSERT_EQ(result.format(), QImage::Format_ARGB32);
+        EXPECT_EQ(result.devicePixelRatio(), 2);
+        EXPECT_EQ(result.dotsPerMeterX(), 5000);
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x)
+                EXPECT_EQ(result.pixel(x, y), expected.pixel(x, y)) << x << "," << y;
+    }
 }
 
 TEST(TransparentGround, TheBottomLeftColourIsTheGround) {
