@@ -90,19 +90,20 @@ EmbeddedIconPainter::~EmbeddedIconPainter() {
         Release(connection);
 }
 
-QImage EmbeddedIconPainter::Picture(const QIcon& icon, QSize size) {
-    // A picture of the window's own size is painted as it is, over nothing: the pixels are its
-    // premultiplied ones, taken without painting.
-    if (icon.actualSize(size) == size)
-        return icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+QImage EmbeddedIconPainter::Picture(const LiveIcon& icon, QSize size) {
+    // A picture of the window's own size is painted as it is, over nothing: its premultiplied
+    // pixels, taken without painting.
+    for (const QImage& image : icon.Images())
+        if (image.size() == size)
+            return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QImage picture(size, QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
-    icon.paint(&painter, QRect(QPoint(0, 0), size));
+    icon.Icon().paint(&painter, QRect(QPoint(0, 0), size));
     return picture;
 }
 
-bool EmbeddedIconPainter::Paint(const QIcon& icon) {
+bool EmbeddedIconPainter::Paint(const LiveIcon& icon) {
     xcb_connection_t* connection = OwnX11Connection();
     if (!connection || !Prepare(connection))
         return false;

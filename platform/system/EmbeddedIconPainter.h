@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/graphics/LiveIcon.h"
+
 #include <QIcon>
 #include <QImage>
 #include <QObject>
@@ -30,11 +32,11 @@ public:
     // Draws icon into the window now. False where this cannot be done (no X11 window, no
     // window of 24 or 32 bits the server takes Qt's pixels for, a scaled screen); then the
     // window is left to Qt.
-    bool Paint(const QIcon& icon);
+    bool Paint(const LiveIcon& icon);
 
     // The picture Qt paints for icon into a window of the given size: premultiplied, over
     // transparency.
-    static QImage Picture(const QIcon& icon, QSize size);
+    static QImage Picture(const LiveIcon& icon, QSize size);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -264,7 +264,7 @@ void QtNotifyArea::Apply(Shown& shown, const Request& request) {
     // The desktop hears of a picture or tip only when it changed, and of both at once.
     if ((data.uFlags & NIF_ICON) && request.Images != shown.Picture.Images()) {
         shown.Picture.SetImages(request.Images);
-        if (shown.Icon && !(shown.Painter && shown.Painter->Paint(shown.Picture.Icon())))
+        if (shown.Icon && !(shown.Painter && shown.Painter->Paint(shown.Picture)))
             shown.Icon->setIcon(shown.Picture.Icon());
     }
     if (data.uFlags & NIF_TIP) {

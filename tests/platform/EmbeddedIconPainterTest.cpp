@@ -110,7 +110,7 @@ TEST_F(EmbeddedIconPainterOnATray, PutsThePixelsQtWouldPaint) {
     for (const QSize size : {QSize(32, 32), Window->size()}) {
         for (int variant : {1, 2, 3}) {
             Pictures.SetImage(Picture(variant, size));
-            ASSERT_TRUE(painter.Paint(Pictures.Icon()));
+            ASSERT_TRUE(painter.Paint(Pictures));
             const QImage direct = Shown();
             EXPECT_NE(direct, first) << "variant " << variant << " was not put into the window";
             const QImage byQt = PaintedByQt();
@@ -124,7 +124,7 @@ TEST_F(EmbeddedIconPainterOnATray, AnExposedWindowShowsTheLatestPictureNotQtsOld
     EmbeddedIconPainter painter(Window);
     PaintedByQt();
     Pictures.SetImage(Picture(2));
-    ASSERT_TRUE(painter.Paint(Pictures.Icon()));
+    ASSERT_TRUE(painter.Paint(Pictures));
     const QImage latest = Shown();
     // A window that stood over the icon goes away: the server clears the icon's window and asks
     // the program to paint it again.
