@@ -1,5 +1,6 @@
 #include "app/SingleInstance.h"
 
+#include "platform/rtl/Descriptor.h"
 #include "platform/rtl/Paths.h"
 
 #include <QCryptographicHash>
@@ -17,7 +18,6 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
-#include <utility>
 
 using namespace platform;
 
@@ -87,23 +87,6 @@ bool SendAll(int socket, const QByteArray& bytes) {
     return true;
 }
 
-// A socket closed with its owner.
-class OwnedSocket {
-public:
-    explicit OwnedSocket(int socket) : FSocket(socket) {}
-    ~OwnedSocket() {
-        if (FSocket >= 0)
-            ::close(FSocket);
-    }
-    OwnedSocket(const OwnedSocket&) = delete;
-    OwnedSocket& operator=(const OwnedSocket&) = delete;
-    int Get() const { return FSocket; }
-    int Release() { return std::exchange(FSocket, -1); }
-
-private:
-    int FSocket;
-};
-
 } // namespace
 
 // A later start's connection until it has asked: what it sent so far, and its socket, closed
@@ -161,7 +144,7 @@ bool SingleInstance::Listen() {
     const std::optional<sockaddr_un> address = Address(FSocketPath);
     if (!address)
         return false;
-    OwnedSocket listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    Descriptor listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (listener.Get() < 0)
         return false;
     // Whatever socket is there was left by a program that no longer holds the lock.
@@ -184,7 +167,7 @@ bool SingleInstance::AskRunning() const {
     const std::optional<sockaddr_un> address = Address(FSocketPath);
     if (!address)
         return false;
-    OwnedSocket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (socket.Get() < 0)
         return false;
     // A program too busy to take the call or to read is given up on as one that does not answer.
