@@ -177,6 +177,9 @@ void TDorrikForm::ApplyStoredProperties() {
     move(398, 560);
     setProperty("Color", clBtnFace);
     FCaption = windowTitle();
+    // Set here rather than by the layout, which would have Qt guess the suffixless picture's
+    // type through its MIME database and every image plugin.
+    setWindowIcon(QIcon(QPixmap::fromImage(PictureResource(QStringLiteral(":/icons/FORMICON")))));
     FIcon.SetImage(windowIcon().pixmap(16, 16).toImage());
 
     Clock->SetMargin(0);

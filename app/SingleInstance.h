@@ -1,19 +1,26 @@
 #pragma once
 
-#include <QLocalServer>
 #include <QLockFile>
+#include <QObject>
+#include <QSocketNotifier>
 #include <QString>
 #include <functional>
+#include <memory>
 
 // One running program per settings file. The first start holds a lock and listens on a local
 // socket, both in the runtime folder and named from the file's path; a later start with the same
 // file asks that one to show its settings window instead of running twice. A lock left by a
-// killed program is stale (its process is gone) and so is taken over with its socket.
+// killed program is stale (its process is gone) and so is taken over with its socket. Only this
+// user's programs are answered: the socket is the user's alone, and a caller of any other user is
+// hung up on.
 class SingleInstance {
 public:
     enum class Role { First, AskedRunning, NoAnswer };
 
     explicit SingleInstance(const QString& settingsPath);
+    ~SingleInstance();
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
 
     // Becomes the running program for the file or asks the running one to show itself; waits a
     // few seconds at most for one that is still starting.
@@ -25,10 +32,17 @@ public:
     const QString& SocketPath() const { return FSocketPath; }
 
 private:
+    class Caller;
+
+    bool Listen();
     bool AskRunning() const;
-    void Answer();
+    void Accept();
+    void Read(Caller& caller);
 
     QString FSocketPath;
     QLockFile FLock;
-    QLocalServer FServer;
+    int FListener = -1;
+    std::unique_ptr<QSocketNotifier> FListening;
+    // Parent of the notifier of every later start still connected; each owns its socket.
+    QObject FCallers;
 };

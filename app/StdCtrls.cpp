@@ -8,7 +8,6 @@
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -90,11 +89,13 @@ void TCheckBox::ClearGapFor(const QWidget& cover) {
 }
 
 QString TCheckBox::ShownCaption() const {
-    static const QRegularExpression blanks(QStringLiteral(" {2,}"));
     QString caption = text();
-    const QRegularExpressionMatch gap = blanks.match(caption);
-    if (!FGapCover || !gap.hasMatch())
+    // The end of the first run of two blanks or more.
+    qsizetype gapEnd = caption.indexOf(QLatin1String("  "));
+    if (!FGapCover || gapEnd < 0)
         return caption;
+    while (gapEnd < caption.size() && caption[gapEnd] == u' ')
+        ++gapEnd;
     // The caption is drawn from the left of the box's contents, in the box's font.
     QStyleOptionButton option;
     initStyleOption(&option);
@@ -103,12 +104,10 @@ QString TCheckBox::ShownCaption() const {
     const QFontMetricsF metrics(font());
     const qreal blank = metrics.horizontalAdvance(u' ');
     constexpr int Spacing = 2;
-    const qreal missing =
-        FGapCover->geometry().right() + 1 + Spacing -
-        (captionLeft + metrics.horizontalAdvance(caption.left(gap.capturedEnd())));
+    const qreal missing = FGapCover->geometry().right() + 1 + Spacing -
+                          (captionLeft + metrics.horizontalAdvance(caption.left(gapEnd)));
     if (missing > 0 && blank > 0)
-        caption.insert(gap.capturedEnd(),
-                       QString(static_cast<qsizetype>(std::ceil(missing / blank)), u' '));
+        caption.insert(gapEnd, QString(static_cast<qsizetype>(std::ceil(missing / blank)), u' '));
     return caption;
 }
 

@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
 
     Application().SetTitle(QStringLiteral("Dorrik"));
     InitResources();
-    Application().Icon().SetImage(QImage(QStringLiteral(":/icons/MAINICON")));
+    Application().Icon().SetImage(PictureResource(QStringLiteral(":/icons/MAINICON")));
 
     int result = 0;
     {

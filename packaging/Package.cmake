@@ -17,6 +17,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The sound libraries are loaded when the first sound plays, not linked, so the computed
+# dependencies cannot see them; the package names them itself.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcanberra0, libpulse0, libsndfile1")
 # Sound through the usual sound server, a font for the program's Japanese texts, and Qt's Wayland
 # platform, which the program runs on in a Wayland session.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcanberra-pulse, fonts-ipafont-gothic, qt6-wayland")

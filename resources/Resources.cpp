@@ -1,5 +1,6 @@
 #include "resources/Resources.h"
 
+#include <QImageReader>
 #include <QtGlobal>
 
 void InitResources() {
@@ -10,7 +11,15 @@ void InitResources() {
     Q_UNUSED(registered);
 }
 
-QImage BitmapResource(const QString& name) {
+// Every picture here is an XPM, read as one: the names carry no suffix, and a format guessed from
+// the bytes would load every image plugin Qt has.
+QImage PictureResource(const QString& path) {
     InitResources();
-    return QImage(QStringLiteral(":/bitmaps/") + name);
+    QImageReader reader(path, "xpm");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+QImage BitmapResource(const QString& name) {
+    return PictureResource(QStringLiteral(":/bitmaps/") + name);
 }

@@ -8,5 +8,9 @@
 // harmless.
 void InitResources();
 
+// The picture stored at path (":/icons/<name>" or ":/bitmaps/<name>"), or a null image when there
+// is none.
+QImage PictureResource(const QString& path);
+
 // The bitmap stored under name (":/bitmaps/<name>"), or a null image when there is none.
 QImage BitmapResource(const QString& name);

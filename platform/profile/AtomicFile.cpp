@@ -1,5 +1,7 @@
 #include "platform/profile/AtomicFile.h"
 
+#include "platform/rtl/Descriptor.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <cctype>
@@ -20,23 +22,6 @@ constexpr qsizetype UniqueLength = 6; // the XXXXXX that mkstemp fills in
 std::error_code LastError() {
     return {errno, std::system_category()};
 }
-
-// Closes the descriptor when it goes; errno of a failed step is taken before that.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : FFd(fd) {}
-    ~Descriptor() {
-        if (FFd >= 0)
-            ::close(FFd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int Get() const { return FFd; }
-
-private:
-    int FFd;
-};
 
 bool WriteAll(int fd, const QByteArray& bytes) {
     const char* data = bytes.constData();

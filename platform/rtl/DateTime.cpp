@@ -3,7 +3,6 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 #include <QTimeZone>
 #include <chrono>
 #include <cmath>
@@ -175,9 +174,10 @@ FormatSettings FormatSettings::FromLocale(const QLocale& locale) {
     for (int day = 0; day < 7; ++day)
         settings.ShortDayNames[day] = locale.dayName(day == 0 ? 7 : day, QLocale::ShortFormat);
     const QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-    const qsizetype hourPos = timeFormat.indexOf(QRegularExpression(QStringLiteral("[hH]")));
+    // Plain case-blind searches: a pattern here would load the regular expression engine at start.
+    const qsizetype hourPos = timeFormat.indexOf(u'h', 0, Qt::CaseInsensitive);
     settings.LongTimeLeadingZero = hourPos >= 0 && RunLength(timeFormat, hourPos) >= 2;
-    const qsizetype markerPos = timeFormat.indexOf(QRegularExpression(QStringLiteral("[aA][pP]")));
+    const qsizetype markerPos = timeFormat.indexOf(QLatin1String("ap"), 0, Qt::CaseInsensitive);
     settings.TwelveHour = markerPos >= 0;
     settings.AmPmFirst = settings.TwelveHour && markerPos < hourPos;
     settings.AmText = locale.amText();

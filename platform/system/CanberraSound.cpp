@@ -1,4 +1,5 @@
 #include "platform/system/CanberraSound.h"
+#include "platform/system/LoadedLibrary.h"
 
 #include <canberra.h>
 
@@ -6,25 +7,47 @@ namespace platform {
 
 namespace {
 
+// The functions of the desktop's event-sound library this player calls, loaded with the first
+// sound played.
+struct CanberraCalls {
+    decltype(&ca_context_cancel) context_cancel;
+    decltype(&ca_context_create) context_create;
+    decltype(&ca_context_destroy) context_destroy;
+    decltype(&ca_context_play) context_play;
+};
+
+const CanberraCalls* LoadCanberra() {
+    return LoadOnce<CanberraCalls>(
+        "libcanberra.so.0", [](LoadedLibrary& library, CanberraCalls& calls) {
+            return library.Find({{calls.context_cancel, "ca_context_cancel"},
+                                 {calls.context_create, "ca_context_create"},
+                                 {calls.context_destroy, "ca_context_destroy"},
+                                 {calls.context_play, "ca_context_play"}});
+        });
+}
+
+// Called only once LoadCanberra has answered with the table.
+const CanberraCalls& Ca() {
+    return *LoadCanberra();
+}
+
 // The one id every sound of this program plays under.
 constexpr uint32_t SoundId = 1;
 
 } // namespace
 
-CanberraSound::CanberraSound() {
-    if (ca_context_create(&FContext) != CA_SUCCESS)
-        FContext = nullptr;
-}
+CanberraSound::CanberraSound() = default;
 
 CanberraSound::~CanberraSound() {
     if (FContext)
-        ca_context_destroy(FContext);
+        Ca().context_destroy(FContext);
 }
 
 bool CanberraSound::PlaySound(const QString& name, DWORD) {
-    FWaves.Stop();
+    if (FWaves)
+        FWaves->Stop();
     if (FContext)
-        ca_context_cancel(FContext, SoundId);
+        Ca().context_cancel(FContext, SoundId);
     if (name.isEmpty())
         return false;
     return PlayFirstFound(
@@ -43,16 +66,27 @@ bool CanberraSound::Play(SoundSource source, const QString& name) {
     return false;
 }
 
+ca_context* CanberraSound::Context() {
+    if (!FContext && LoadCanberra() && Ca().context_create(&FContext) != CA_SUCCESS)
+        FContext = nullptr;
+    return FContext;
+}
+
 bool CanberraSound::PlayEvent(const QByteArray& id) {
-    return FContext && ca_context_play(FContext, SoundId, CA_PROP_EVENT_ID, id.constData(),
-                                       nullptr) == CA_SUCCESS;
+    ca_context* context = Context();
+    return context && Ca().context_play(context, SoundId, CA_PROP_EVENT_ID, id.constData(),
+                                        nullptr) == CA_SUCCESS;
 }
 
 // A file that is no playable wave is refused here, before anything plays, so that the default
 // sound takes its place.
 bool CanberraSound::PlayFile(const QString& name) {
     std::unique_ptr<WaveDecoder> wave = WaveDecoder::Open(FileSource(name));
-    return wave && FWaves.Play(std::move(wave), name);
+    if (!wave)
+        return false;
+    if (!FWaves)
+        FWaves = std::make_unique<PulseWaveOutput>();
+    return FWaves->Play(std::move(wave), name);
 }
 
 } // namespace platform

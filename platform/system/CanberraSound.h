@@ -3,6 +3,8 @@
 #include "platform/system/PulseWaveOutput.h"
 #include "platform/system/Sound.h"
 
+#include <memory>
+
 struct ca_context;
 
 namespace platform {
@@ -11,7 +13,8 @@ namespace platform {
 // event-sound library, and wave files decoded here and streamed to the sound server, as
 // canberra's own wave reader takes only 8- and 16-bit PCM. Every sound plays asynchronously and a
 // new one cancels the one still playing; neither path waits for a busy device, which is what
-// SND_NOWAIT asks.
+// SND_NOWAIT asks. The libraries and the connection to the sound server come with the first sound
+// that needs them, not at start; a library that cannot be loaded makes its sounds fail.
 class CanberraSound : public SoundPlayer {
 public:
     // The desktop's default sound, played when a name is neither a theme event nor a file.
@@ -28,9 +31,10 @@ private:
     bool Play(SoundSource source, const QString& name);
     bool PlayEvent(const QByteArray& id);
     bool PlayFile(const QString& name);
+    ca_context* Context();
 
     ca_context* FContext = nullptr;
-    PulseWaveOutput FWaves;
+    std::unique_ptr<PulseWaveOutput> FWaves;
 };
 
 } // namespace platform

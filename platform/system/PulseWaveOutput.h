@@ -24,7 +24,8 @@ public:
     PulseWaveOutput& operator=(const PulseWaveOutput&) = delete;
 
     // Ends the wave still playing and starts this one, returning at once; the stream carries
-    // fileName as its media.filename. Answers false without a wave or a connection thread.
+    // fileName as its media.filename. Answers false without a wave or a connection thread, which
+    // an output whose client library could not be loaded does not have.
     bool Play(std::unique_ptr<WaveDecoder> wave, const QString& fileName);
     // Ends the wave still playing, if any.
     void Stop();

@@ -1,4 +1,5 @@
 #include "platform/system/WaveDecoder.h"
+#include "platform/system/LoadedLibrary.h"
 
 #include <QFile>
 #include <algorithm>
@@ -12,6 +13,27 @@
 namespace platform {
 
 namespace {
+
+// The functions of the wave file library the decoder calls, loaded with the first wave opened.
+struct SndfileCalls {
+    decltype(&sf_close) close;
+    decltype(&sf_open_virtual) open_virtual;
+    decltype(&sf_readf_float) readf_float;
+};
+
+const SndfileCalls* LoadSndfile() {
+    return LoadOnce<SndfileCalls>("libsndfile.so.1",
+                                  [](LoadedLibrary& library, SndfileCalls& calls) {
+                                      return library.Find({{calls.close, "sf_close"},
+                                                           {calls.open_virtual, "sf_open_virtual"},
+                                                           {calls.readf_float, "sf_readf_float"}});
+                                  });
+}
+
+// Called only once LoadSndfile has answered with the table.
+const SndfileCalls& Sf() {
+    return *LoadSndfile();
+}
 
 class FileWaveSource : public WaveSource {
 public:
@@ -172,7 +194,7 @@ struct WaveDecoder::Cursor {
 };
 
 std::unique_ptr<WaveDecoder> WaveDecoder::Open(std::unique_ptr<WaveSource> source) {
-    if (!source)
+    if (!source || !LoadSndfile())
         return nullptr;
     const std::optional<std::uint32_t> speakers = SpeakersIfDataFits(*source);
     if (!speakers)
@@ -180,11 +202,11 @@ std::unique_ptr<WaveDecoder> WaveDecoder::Open(std::unique_ptr<WaveSource> sourc
     auto cursor = std::make_unique<Cursor>(Cursor{std::move(source), 0});
     SF_VIRTUAL_IO io{&Cursor::Length, &Cursor::Seek, &Cursor::Read, nullptr, &Cursor::Tell};
     SF_INFO info{};
-    SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, cursor.get());
+    SNDFILE* file = Sf().open_virtual(&io, SFM_READ, &info, cursor.get());
     if (!file)
         return nullptr;
     if (!Playable(info)) {
-        sf_close(file);
+        Sf().close(file);
         return nullptr;
     }
     const WaveFormat format{info.samplerate, info.channels, info.frames, EncodingOf(info.format),
@@ -196,12 +218,12 @@ WaveDecoder::WaveDecoder(std::unique_ptr<Cursor> cursor, SNDFILE* file, const Wa
     : FCursor(std::move(cursor)), FFile(file), FFormat(format) {}
 
 WaveDecoder::~WaveDecoder() {
-    sf_close(FFile);
+    Sf().close(FFile);
 }
 
 std::int64_t WaveDecoder::Read(std::span<float> buffer) {
     const auto frames = static_cast<sf_count_t>(buffer.size()) / FFormat.Channels;
-    const sf_count_t read = sf_readf_float(FFile, buffer.data(), frames);
+    const sf_count_t read = Sf().readf_float(FFile, buffer.data(), frames);
     return read < 0 ? 0 : read;
 }
 

@@ -4,15 +4,60 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QLocalSocket>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <future>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 using Role = SingleInstance::Role;
+
+// What a caller gets: the bytes the first program sent before it hung up.
+constexpr int NoConnection = -1;
+constexpr int NoHangUp = -2;
+
+// Sends request to the socket and counts what comes back until the other end hangs up. System
+// calls only, so that a forked child may use it too.
+int Exchange(const char* socketPath, const char* request) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath, sizeof address.sun_path - 1);
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0) {
+        ::close(socket);
+        return NoConnection;
+    }
+    ::send(socket, request, std::strlen(request), MSG_NOSIGNAL);
+    int received = 0;
+    for (;;) {
+        pollfd readable{socket, POLLIN, 0};
+        if (::poll(&readable, 1, 5000) != 1) {
+            ::close(socket);
+            return NoHangUp;
+        }
+        char buffer[64];
+        const ssize_t read = ::recv(socket, buffer, sizeof buffer, 0);
+        // A hang-up with the request unread resets the connection.
+        if (read == 0 || (read < 0 && errno == ECONNRESET)) {
+            ::close(socket);
+            return received;
+        }
+        if (read < 0) {
+            ::close(socket);
+            return NoHangUp;
+        }
+        received += static_cast<int>(read);
+    }
+}
 
 // A runtime folder of its own and a settings folder; the first program is served here while a
 // later start runs in a thread, as another process would.
@@ -96,28 +141,59 @@ TEST_F(SingleInstanceTest, AnythingButTheRequestShowsNothing) {
     int shown = 0;
     first.OnShow = [&shown] { ++shown; };
     ASSERT_EQ(first.Claim(), Role::First);
-    for (const QByteArray& request :
-         {QByteArray("hide\n"), QByteArray("a long line, no request")}) {
-        std::future<bool> closed = std::async(std::launch::async, [&first, request] {
-            QLocalSocket socket;
-            socket.connectToServer(first.SocketPath());
-            if (!socket.waitForConnected(5000))
-                return false;
-            socket.write(request);
-            socket.waitForBytesWritten(5000);
-            // The first program hangs up without an answer.
-            while (socket.state() == QLocalSocket::ConnectedState &&
-                   socket.waitForReadyRead(5000)) {
-            }
-            return socket.readAll().isEmpty() && socket.state() == QLocalSocket::UnconnectedState;
-        });
+    for (const char* request : {"hide\n", "a long line, no request"}) {
+        const QByteArray path = QFile::encodeName(first.SocketPath());
+        std::future<int> answer = std::async(
+            std::launch::async, [path, request] { return Exchange(path.constData(), request); });
         const QDeadlineTimer deadline(30000);
-        while (closed.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready &&
+        while (answer.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready &&
                !deadline.hasExpired())
             QCoreApplication::processEvents();
-        EXPECT_TRUE(closed.get()) << request.toStdString();
+        // The first program hangs up without an answer.
+        EXPECT_EQ(answer.get(), 0) << request;
     }
     EXPECT_EQ(shown, 0);
+}
+
+TEST_F(SingleInstanceTest, TheSocketIsTheUsersAlone) {
+    SingleInstance first(Settings(QStringLiteral("a")));
+    ASSERT_EQ(first.Claim(), Role::First);
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(first.SocketPath()).constData(), &status), 0);
+    EXPECT_TRUE(S_ISSOCK(status.st_mode));
+    EXPECT_EQ(status.st_mode & 07777, S_IRUSR | S_IWUSR);
+}
+
+// Even where another user could reach the socket, the first program hangs up on that caller.
+TEST_F(SingleInstanceTest, AnotherUsersCallerIsHungUpOnUnanswered) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can call as another user";
+    SingleInstance first(Settings(QStringLiteral("a")));
+    int shown = 0;
+    first.OnShow = [&shown] { ++shown; };
+    ASSERT_EQ(first.Claim(), Role::First);
+    const QByteArray path = QFile::encodeName(first.SocketPath());
+    ASSERT_EQ(::chmod(QFile::encodeName(FRuntime.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(path.constData(), 0666), 0);
+    constexpr uid_t Nobody = 65534;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
+            ::_exit(100);
+        ::_exit(Exchange(path.constData(), "show\n") + 10);
+    }
+    int status = 0;
+    const QDeadlineTimer deadline(30000);
+    while (::waitpid(child, &status, WNOHANG) == 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 10) << "10 + what the caller was sent";
+    EXPECT_EQ(shown, 0);
+    // This user's caller is still answered.
+    ASSERT_EQ(::chmod(QFile::encodeName(FRuntime.path()).constData(), 0700), 0);
+    EXPECT_EQ(ClaimElsewhere(Settings(QStringLiteral("a"))), Role::AskedRunning);
+    EXPECT_EQ(shown, 1);
 }
 
 } // namespace

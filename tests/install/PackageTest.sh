@@ -20,7 +20,9 @@ deb=$work/dorrik_${version}_amd64.deb
 control=$(dpkg-deb -f "$deb")
 [[ $control == *"Version: $version"* ]] || fail "control: $control"
 depends=$(dpkg-deb -f "$deb" Depends)
-[[ $depends == *libqt6widgets6* && $depends == *libc6* ]] || fail "Depends: $depends"
+for library in libqt6widgets6 libc6 libcanberra0 libpulse0 libsndfile1; do
+    [[ $depends == *"$library"* ]] || fail "Depends lacks $library: $depends"
+done
 
 contents=$(dpkg-deb -c "$deb")
 for file in ./usr/bin/Dorrik ./usr/share/applications/org.example.Dorrik.desktop \

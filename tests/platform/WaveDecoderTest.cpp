@@ -1,6 +1,10 @@
 #include "platform/system/WaveDecoder.h"
+#include "platform/system/CanberraSound.h"
 #include "platform/system/PulseWaveOutput.h"
 
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdlib>
@@ -249,6 +253,49 @@ TEST(PulseWaveOutput, WithoutASoundServerPlaysNothingAndEndsCleanly) {
         qunsetenv("PULSE_SERVER");
     else
         qputenv("PULSE_SERVER", previous);
+}
+
+// The sound server's client and the event-sound library replaced by a library without their
+// functions, as where they are broken: nothing plays, the caller is told, and each says why once.
+// The libraries are looked up once per process, so the player runs in a child of this program.
+TEST(CanberraSound, WithoutItsLibrariesPlaysNothingAndSaysWhy) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    if (qEnvironmentVariableIsSet("DORRIK_SOUND_CHILD")) {
+        const QString wave = folder.filePath(QStringLiteral("plain.wav"));
+        QFile file(wave);
+        const Bytes bytes = Plain();
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+        file.close();
+        CanberraSound sound;
+        EXPECT_FALSE(sound.PlaySound(wave, SND_ASYNC));
+        EXPECT_FALSE(sound.PlaySound(wave, SND_ASYNC));
+        EXPECT_FALSE(sound.PlaySound(QString::fromLatin1(CanberraSound::DefaultEvent), SND_ASYNC));
+        return;
+    }
+    const QString standIn =
+        QLibraryInfo::path(QLibraryInfo::LibrariesPath) + QStringLiteral("/libQt6Core.so.6");
+    for (const char* soname : {"libpulse.so.0", "libcanberra.so.0"})
+        ASSERT_TRUE(QFile::link(standIn, folder.filePath(QString::fromLatin1(soname))));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DORRIK_SOUND_CHILD"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("LD_LIBRARY_PATH"), folder.path());
+    child.setProcessEnvironment(environment);
+    child.start(
+        QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(),
+        {QStringLiteral("--gtest_filter=CanberraSound.WithoutItsLibrariesPlaysNothingAndSaysWhy")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    const QStringList said = QString::fromLocal8Bit(child.readAllStandardError())
+                                 .split(u'\n', Qt::SkipEmptyParts)
+                                 .filter(QStringLiteral("Dorrik: "));
+    ASSERT_EQ(said.size(), 2) << said.join(u'\n').toStdString();
+    EXPECT_EQ(said.filter(QStringLiteral("undefined symbol: pa_")).size(), 1);
+    EXPECT_EQ(said.filter(QStringLiteral("undefined symbol: ca_")).size(), 1);
 }
 
 } // namespace
