@@ -5,19 +5,7 @@
 set -euo pipefail
 tests=$1
 shift
-work=$(mktemp -d)
-source "$(dirname "$0")/../../scripts/desktop.sh"
-cleanup() {
-    stop_started
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-fail() {
-    echo "FAIL: $*" >&2
-    cat "$work/trayer.log" >&2 2>/dev/null || true
-    exit 1
-}
+source "$(dirname "$0")/../support/desktop_test.sh"
 
 start_xvfb 800x600x24
 start_tray 32 "$@"

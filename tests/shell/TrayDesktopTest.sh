@@ -4,19 +4,7 @@
 # open with its corner at the mouse position.
 set -euo pipefail
 demo=$1
-work=$(mktemp -d)
-source "$(dirname "$0")/../../scripts/desktop.sh"
-cleanup() {
-    stop_started
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+source "$(dirname "$0")/../support/desktop_test.sh"
 
 start_xvfb 800x600x24
 start_tray
