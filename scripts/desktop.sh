@@ -33,12 +33,19 @@ stop_started() {
 }
 
 # Starts Xvfb on a display number of its own, away from the low numbers other X servers on this
-# machine pick first; a number that turns out taken is replaced by another. Exports DISPLAY.
+# machine pick first, and free of any other server's traces; a number that turns out taken is
+# replaced by another. Exports DISPLAY.
 # Argument: the screen as WIDTHxHEIGHTxDEPTH (default 1024x800x24).
 start_xvfb() {
-    local screen=${1:-1024x800x24} xvfb lock
+    local screen=${1:-1024x800x24} xvfb lock number
     for _ in 1 2 3 4 5; do
-        export DISPLAY=:$((500 + RANDOM % 400))
+        # A number whose lock or socket is still there may belong to a server that is ending:
+        # on its way out it removes the socket's name, which a new server may just have taken.
+        for _ in $(seq 50); do
+            number=$((500 + RANDOM % 400))
+            [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] || break
+        done
+        export DISPLAY=:$number
         Xvfb "$DISPLAY" -screen 0 "$screen" -nolisten tcp >>"$work/xvfb.log" 2>&1 &
         xvfb=$!
         pids+=("$xvfb")
