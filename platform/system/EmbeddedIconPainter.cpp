@@ -5,20 +5,12 @@
 #include <QEvent>
 #include <QPainter>
 #include <QScreen>
-#include <cstdlib>
-#include <memory>
 #include <xcb/render.h>
 #include <xcb/xcb.h>
 
 namespace platform {
 
 namespace {
-
-template <typename Reply> using ReplyOf = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <typename Reply> ReplyOf<Reply> Owned(Reply* reply) {
-    return ReplyOf<Reply>(reply, &std::free);
-}
 
 // Whether the server takes a QImage's 32-bit pixels, as they lie in memory, for a window of this
 // depth and visual: four bytes a pixel, least significant first, red, green and blue where Qt
@@ -57,7 +49,7 @@ OverlayFormats FindOverlayFormats(xcb_connection_t* connection, xcb_visualid_t v
     const xcb_query_extension_reply_t* render = xcb_get_extension_data(connection, &xcb_render_id);
     if (!render || !render->present)
         return found;
-    const auto formats = Owned(xcb_render_query_pict_formats_reply(
+    const auto formats = OwnedReply(xcb_render_query_pict_formats_reply(
         connection, xcb_render_query_pict_formats(connection), nullptr));
     if (!formats)
         return found;
@@ -142,9 +134,9 @@ bool EmbeddedIconPainter::Prepare(xcb_connection_t* connection) {
     Release(connection);
     FTarget.Window = window;
     FTarget.Size = widget->size();
-    const auto geometry =
-        Owned(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
-    const auto attributes = Owned(xcb_get_window_attributes_reply(
+    const auto geometry = OwnedReply(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    const auto attributes = OwnedReply(xcb_get_window_attributes_reply(
         connection, xcb_get_window_attributes(connection, window), nullptr));
     if (!geometry || !attributes || !TakesQtPixels(connection, geometry->depth, attributes->visual))
         return false;

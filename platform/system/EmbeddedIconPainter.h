@@ -2,7 +2,6 @@
 
 #include "platform/graphics/LiveIcon.h"
 
-#include <QIcon>
 #include <QImage>
 #include <QObject>
 #include <QPointer>

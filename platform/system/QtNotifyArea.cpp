@@ -11,7 +11,6 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <xcb/xcb.h>
 
@@ -55,21 +54,17 @@ std::uint32_t XEmbedTrayOwner() {
         const qsizetype dot = display.lastIndexOf('.');
         const int screen = dot > display.lastIndexOf(':') ? display.mid(dot + 1).toInt() : 0;
         const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(screen);
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        const auto reply = OwnedReply(xcb_intern_atom_reply(
             connection,
             xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()),
-            nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-        std::free(reply);
-        return atom;
+            nullptr));
+        return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     }();
     if (selection == XCB_ATOM_NONE)
         return 0;
-    xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(
-        connection, xcb_get_selection_owner(connection, selection), nullptr);
-    const std::uint32_t owner = reply ? reply->owner : 0;
-    std::free(reply);
-    return owner;
+    const auto reply = OwnedReply(xcb_get_selection_owner_reply(
+        connection, xcb_get_selection_owner(connection, selection), nullptr));
+    return reply ? reply->owner : 0;
 }
 
 // The message's offset from the button-down message: 0 down, 1 up, 2 double click.
