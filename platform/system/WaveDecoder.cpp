@@ -1,4 +1,5 @@
 #include "platform/system/WaveDecoder.h"
+#include "platform/rtl/Descriptor.h"
 #include "platform/system/LoadedLibrary.h"
 
 #include <QFile>
@@ -38,18 +39,15 @@ const SndfileCalls& Sf() {
 class FileWaveSource : public WaveSource {
 public:
     FileWaveSource(int descriptor, std::int64_t size) : FDescriptor(descriptor), FSize(size) {}
-    ~FileWaveSource() override { close(FDescriptor); }
-    FileWaveSource(const FileWaveSource&) = delete;
-    FileWaveSource& operator=(const FileWaveSource&) = delete;
 
     std::int64_t Size() const override { return FSize; }
     std::int64_t ReadAt(std::int64_t offset, void* buffer, std::int64_t size) override {
-        const ssize_t read = pread(FDescriptor, buffer, static_cast<size_t>(size), offset);
+        const ssize_t read = pread(FDescriptor.Get(), buffer, static_cast<size_t>(size), offset);
         return read < 0 ? 0 : read;
     }
 
 private:
-    int FDescriptor;
+    Descriptor FDescriptor;
     std::int64_t FSize;
 };
 
@@ -150,16 +148,14 @@ bool Playable(const SF_INFO& info) {
 
 std::unique_ptr<WaveSource> FileSource(const QString& fileName) {
     // Opened without waiting, so that a pipe cannot block the caller before it is refused.
-    const int descriptor =
-        open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (descriptor < 0)
+    Descriptor descriptor(
+        open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (descriptor.Get() < 0)
         return nullptr;
     struct stat status {};
-    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        close(descriptor);
+    if (fstat(descriptor.Get(), &status) != 0 || !S_ISREG(status.st_mode))
         return nullptr;
-    }
-    return std::make_unique<FileWaveSource>(descriptor, status.st_size);
+    return std::make_unique<FileWaveSource>(descriptor.Release(), status.st_size);
 }
 
 std::unique_ptr<WaveSource> MemorySource(std::span<const unsigned char> bytes) {
