@@ -569,30 +569,84 @@ void TDorrikForm::EndQuietly() {
 void TDorrikForm::ClockClockTime(Component*, uint16_t, uint16_t, uint16_t) {
     // The moment the clock read for this tick: the face, the tip and the alarm's check agree.
     const TDateTime now = Clock->ReadAt();
-    {
-        TIcon icon;
-        // Drawn at each size the notification area shows it at, so no one resamples the face;
-        // without an area it stands as the window's icon, at the sizes taskbars show.
-        std::vector<QSize> sizes = TaskBar->ShownIconSizes();
-        if (sizes.empty())
-            for (const int side : WindowIconSides)
-                sizes.emplace_back(side, side);
-        std::vector<QImage> faces;
-        for (const QSize size : sizes) {
-            TBitmap picture;
-            picture.SetHeight(size.height());
-            picture.SetWidth(size.width());
-            Clock->DrawClock(picture);
-            faces.push_back(TransparentWhere(picture.Image(), ToQColor(clBtnFace)));
-        }
-        icon.SetImages(std::move(faces));
-        TaskBar->SetIcon(&icon);
-        TaskBar->SetTips(FormatDateTime(QStringLiteral("yyyy/mm/dd(aaa) hh:nn:ss"), now));
-        Application().Icon().Assign(&icon);
-        Application().SetTitle(Clock->Hint());
-        ShowWindowRole();
-    }
+    ShowTick(DrawFaces(Clock->Sec()), now);
     CheckTime(now);
+    if (IsExplorer && !isVisible())
+        Clock->ClockTimer().PassQuietly([this] { return PlanQuietSeconds(); });
+}
+
+std::vector<QImage> TDorrikForm::DrawFaces(uint16_t sec) {
+    // Drawn at each size the notification area shows it at, so no one resamples the face;
+    // without an area it stands as the window's icon, at the sizes taskbars show.
+    std::vector<QSize> sizes = TaskBar->ShownIconSizes();
+    if (sizes.empty())
+        for (const int side : WindowIconSides)
+            sizes.emplace_back(side, side);
+    return DrawFaces(sizes, sec);
+}
+
+std::vector<QImage> TDorrikForm::DrawFaces(const std::vector<QSize>& sizes, uint16_t sec) {
+    std::vector<QImage> faces;
+    for (const QSize size : sizes) {
+        TBitmap picture;
+        picture.SetHeight(size.height());
+        picture.SetWidth(size.width());
+        Clock->DrawClockAt(picture, sec);
+        faces.push_back(TransparentWhere(picture.Image(), ToQColor(clBtnFace)));
+    }
+    return faces;
+}
+
+void TDorrikForm::ShowTick(std::vector<QImage> faces, TDateTime at) {
+    TIcon icon;
+    icon.SetImages(std::move(faces));
+    TaskBar->SetIcon(&icon);
+    TaskBar->SetTips(FormatDateTime(QStringLiteral("yyyy/mm/dd(aaa) hh:nn:ss"), at));
+    Application().Icon().Assign(&icon);
+    const TimeParts parts = DecodeTime(at);
+    Application().SetTitle(TimeToStr(EncodeTime(parts.Hour, parts.Min, parts.Sec, 0)));
+    ShowWindowRole();
+}
+
+QuietPlan TDorrikForm::PlanQuietSeconds() {
+    QuietPlan plan;
+    const std::vector<QSize> sizes = TaskBar->ShownIconSizes();
+    if (!IsExplorer || isVisible() || !Clock->AutoUpdate() || sizes.empty())
+        return plan;
+    // A second at which a check may find something is ticked on the event loop: the next
+    // minute's (the hour, the date), the fixed time's.
+    const int current = SecondOfDay(Clock->Time());
+    int count = 59 - Clock->Sec();
+    if (AlermChk->Checked()) {
+        const int ahead = SecondOfDay(AlermEdit->TimeValue) - current;
+        if (ahead > 0)
+            count = std::min(count, ahead - 1);
+    }
+    std::vector<std::vector<QImage>> faces;
+    for (int i = 1; i <= count; ++i) {
+        faces.push_back(DrawFaces(sizes, uint16_t(Clock->Sec() + i)));
+        std::function<void()> show = TaskBar->PreparedIcon(faces.back());
+        if (!show)
+            return {};
+        plan.Shows.push_back(std::move(show));
+    }
+    if (plan.Shows.empty())
+        return plan;
+    const TDateTime read = Clock->ReadAt();
+    plan.FirstSecond = DateTimeToQt(read).toMSecsSinceEpoch() / 1000 + 1;
+    if (TimerStart && TimerChk->Checked())
+        plan.ElapsedLimit = *TimerStart + StrToIntDef(TimerEdit->text(), 0) * int64_t(60 * 1000);
+    plan.Ended = [this, read, current, faces = std::move(faces)](int shown) {
+        if (shown == 0)
+            return;
+        // The last second shown is where the clock stands: for the window, the tip, and the
+        // fixed-time check's previous second.
+        const TDateTime at = read + double(shown) / SecondsPerDay;
+        ShowTick(faces[size_t(shown) - 1], at);
+        FLastSecond = current + shown;
+        FLastCheck = at;
+    };
+    return plan;
 }
 
 void TDorrikForm::ShowWindowRole() {

@@ -3,6 +3,7 @@
 #include "app/Dialogs.h"
 #include "app/FormLayout.h"
 #include "app/Menus.h"
+#include "platform/application/QuietSeconds.h"
 #include "platform/graphics/LiveIcon.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/system/PopupMenu.h"
@@ -131,6 +132,10 @@ public:
     void ClockClockTime(platform::Component* Sender, uint16_t Hour, uint16_t Min, uint16_t Sec);
     // The chimes, the alarm, the timer and the date's launch, for the time this tick read.
     void CheckTime(platform::TDateTime now);
+    // The seconds after this tick, to the minute's end, that would only move the second hand of
+    // the icon in the tray: their faces, shown without the event loop. None while the window is
+    // open, short of the fixed time, and only while the countdown has not run out.
+    platform::QuietPlan PlanQuietSeconds();
     void WavePlayBtnClick(platform::Component* Sender);
     void TimerChkClick(platform::Component* Sender);
     void Time1ChkClick(platform::Component* Sender);
@@ -163,6 +168,12 @@ private:
     // The alarm that opens the box: its sound, then the box.
     void RingAlarm(TButton* playButton);
     bool FixedTimeReached(platform::TDateTime now);
+    // The icon's faces at the sizes the area shows it at, or else the window icon's, with the
+    // second hand at second sec of the clock's minute.
+    std::vector<QImage> DrawFaces(uint16_t sec);
+    std::vector<QImage> DrawFaces(const std::vector<QSize>& sizes, uint16_t sec);
+    // A tick's faces and its time at, in the icon, its tip and the window.
+    void ShowTick(std::vector<QImage> faces, platform::TDateTime at);
     // In minimized-window mode the form stands for the program, the clock face and the time,
     // while minimized or open but not in use; in use, it is the settings window.
     void ShowWindowRole();

@@ -350,6 +350,17 @@ TClock::DialKey TClock::DialKeyFor(TBitmap& bitmap) const {
             FBackArrange};
 }
 
+void TClock::DrawClockAt(TBitmap& bitmap, uint16_t sec) {
+    const uint16_t stored = std::exchange(FSec, sec);
+    try {
+        DrawClock(bitmap);
+    } catch (...) {
+        FSec = stored;
+        throw;
+    }
+    FSec = stored;
+}
+
 void TClock::DrawClock(TBitmap& bitmap) {
     const int w = bitmap.Width();
     const int h = bitmap.Height();

@@ -103,6 +103,7 @@ public:
     int32_t RadiusX() const { return FRadiusX; }
     int32_t RadiusY() const { return FRadiusY; }
     const platform::TTimer& ClockTimer() const { return *FClockTimer; }
+    platform::TTimer& ClockTimer() { return *FClockTimer; }
 
     // Samples the time when AutoUpdate is on and sets Hint to the time text. A clock that can be
     // seen is drawn now through an off-screen picture; one that cannot is drawn when it is shown
@@ -115,6 +116,8 @@ public:
     // the dial with the hour and minute hands on it for the current minute; each second only the
     // second hand, drawn last, goes on a copy of that.
     void DrawClock(platform::TBitmap& bitmap);
+    // The face DrawClock will draw when second sec of the stored minute comes.
+    void DrawClockAt(platform::TBitmap& bitmap, uint16_t sec);
 
     // The control's surface; raises EInvalidOperation while the clock sits on no parent widget.
     platform::TCanvas& Canvas() { return FCanvas; }

@@ -117,6 +117,15 @@ std::vector<QSize> TTaskBar::ShownIconSizes() const {
     return NotifyIconSizes(FWindowHandle, TrayIconId);
 }
 
+std::function<void()> TTaskBar::PreparedIcon(std::vector<QImage> images) {
+    {
+        const std::lock_guard lock(FAnimationLock);
+        if (!FEnableTaskTray || !Frames.empty())
+            return {};
+    }
+    return NotifyIconPreparedPicture(FWindowHandle, TrayIconId, std::move(images));
+}
+
 void TTaskBar::SetEnableTaskBar(bool value) {
     FEnableTaskBar = value;
     if (!Designing())

@@ -93,6 +93,9 @@ public:
     // The sizes the notification area shows the icon at, the usual one first; none when it does
     // not tell.
     std::vector<QSize> ShownIconSizes() const;
+    // A way to show the icon with these pictures later, from any thread, with nothing else
+    // changed; empty while the icon is not in the area, animates, or cannot be shown so.
+    std::function<void()> PreparedIcon(std::vector<QImage> images);
 
     // The animation: frames are shown in list order, each for its delay, once it is started.
     void AddFrame(const platform::TIcon* icon, std::uint32_t delay);

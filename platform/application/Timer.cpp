@@ -4,15 +4,39 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QEvent>
 
 namespace platform {
+
+namespace {
+
+// The quiet thread's word that its plan ended and the event loop ticks from now on.
+class HandBackEvent : public QEvent {
+public:
+    static QEvent::Type Kind() {
+        static const auto kind = QEvent::Type(QEvent::registerEventType());
+        return kind;
+    }
+    explicit HandBackEvent(uint64_t plan) : QEvent(Kind()), Plan(plan) {}
+    const uint64_t Plan;
+};
+
+} // namespace
 
 TTimer::TTimer(Component* owner) : Component(owner) {
     FTimer.setSingleShot(true);
     FTimer.setTimerType(Qt::PreciseTimer);
     connect(&FTimer, &QTimer::timeout, this, &TTimer::Fire);
     Schedule();
+}
+
+TTimer::~TTimer() {
+    if (!Quiet())
+        return;
+    FQuiet->Stop();
+    QCoreApplication::instance()->removeEventFilter(this);
 }
 
 void TTimer::SetEnabled(bool enabled) {
@@ -36,6 +60,8 @@ int TTimer::DelayToNextSecond(qint64 epochMs) {
 }
 
 void TTimer::Schedule() {
+    if (Quiet())
+        EndQuiet();
     FTimer.stop();
     if (!FEnabled || FInterval <= 0 || !FOnTimer)
         return;
@@ -55,6 +81,69 @@ void TTimer::Fire() {
     } catch (const std::exception& error) {
         Application().HandleException(error);
     }
+}
+
+void TTimer::PassQuietly(std::function<QuietPlan()> planner) {
+    // Planned after the events this tick left behind, so what it handed on is done first.
+    QMetaObject::invokeMethod(
+        this, [this, planner = std::move(planner)] { BeginQuiet(planner()); },
+        Qt::QueuedConnection);
+}
+
+void TTimer::BeginQuiet(QuietPlan plan) {
+    if (plan.Shows.empty() || Quiet() || !FEnabled || FInterval != 1000 || !FOnTimer)
+        return;
+    if (!FQuiet) {
+        try {
+            FQuiet = std::make_unique<QuietSeconds>([this](uint64_t number) {
+                QCoreApplication::postEvent(this, new HandBackEvent(number));
+            });
+        } catch (const std::exception&) {
+            return; // ticks go on on the event loop
+        }
+        // Ended before the program's objects go, since the thread may be showing through them.
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+            if (Quiet())
+                EndQuiet();
+        });
+    }
+    FTimer.stop();
+    FQuietEnded = std::move(plan.Ended);
+    FQuietPlan = FQuiet->Start(plan);
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+void TTimer::EndQuiet() {
+    const int shown = FQuiet->Stop();
+    FQuietPlan = 0;
+    QCoreApplication::instance()->removeEventFilter(this);
+    const std::function<void(int)> ended = std::move(FQuietEnded);
+    FQuietEnded = nullptr;
+    Schedule();
+    try {
+        if (ended)
+            ended(shown);
+    } catch (const std::exception& error) {
+        Application().HandleException(error);
+    }
+}
+
+bool TTimer::eventFilter(QObject* watched, QEvent* event) {
+    // Whatever the main thread takes may change what the plan shows: the plan ends first.
+    if (Quiet() && !(watched == this && event->type() == HandBackEvent::Kind()))
+        EndQuiet();
+    return QObject::eventFilter(watched, event);
+}
+
+bool TTimer::event(QEvent* event) {
+    if (event->type() != HandBackEvent::Kind())
+        return QObject::event(event);
+    // A plan ended on the thread ticks now; one ended here already has its tick planned.
+    if (Quiet() && static_cast<HandBackEvent*>(event)->Plan == FQuietPlan) {
+        EndQuiet();
+        Fire();
+    }
+    return true;
 }
 
 } // namespace platform

@@ -135,6 +135,11 @@ QDateTime CurrentDateTime() {
     return source ? source() : QDateTime::currentDateTime();
 }
 
+int64_t CurrentMSecsSinceEpoch() {
+    const TimeSourceFn& source = TimeSourceSlot();
+    return source ? source().toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
+}
+
 TDateTime Now() {
     return DateTimeFromQt(CurrentDateTime());
 }

@@ -35,6 +35,8 @@ using TimeSourceFn = std::function<QDateTime()>;
 void SetTimeSource(TimeSourceFn source);
 void ResetTimeSource();
 QDateTime CurrentDateTime();
+// The same clock's reading in milliseconds since the epoch, cheap to take from any thread.
+int64_t CurrentMSecsSinceEpoch();
 
 TDateTime Now();
 // The time of day part of Now.

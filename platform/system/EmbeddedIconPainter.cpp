@@ -96,28 +96,41 @@ QImage EmbeddedIconPainter::Picture(const LiveIcon& icon, QSize size) {
 }
 
 bool EmbeddedIconPainter::Paint(const LiveIcon& icon) {
+    const std::function<void()> put = Prepared(icon);
+    if (put)
+        put();
+    return bool(put);
+}
+
+std::function<void()> EmbeddedIconPainter::Prepared(const LiveIcon& icon) {
     xcb_connection_t* connection = OwnX11Connection();
     if (!connection || !Prepare(connection))
-        return false;
-    const QImage picture = Picture(icon, FTarget.Size);
+        return {};
+    QImage picture = Picture(icon, FTarget.Size);
     // Larger than one request can carry: left to Qt.
     const std::size_t header = 24;
     if (header + std::size_t(picture.sizeInBytes()) >
         std::size_t(xcb_get_maximum_request_length(connection)) * 4)
-        return false;
+        return {};
+    return [connection, target = FTarget, picture = std::move(picture)] {
+        Put(connection, target, picture);
+    };
+}
+
+void EmbeddedIconPainter::Put(xcb_connection_t* connection, const Target& target,
+                              const QImage& picture) {
     const auto width = std::uint16_t(picture.width());
     const auto height = std::uint16_t(picture.height());
-    const bool overlay = FTarget.WindowPicture != 0;
-    xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, overlay ? FTarget.Pixmap : FTarget.Window,
-                  FTarget.Context, width, height, 0, 0, 0, overlay ? 32 : FTarget.Depth,
+    const bool overlay = target.WindowPicture != 0;
+    xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, overlay ? target.Pixmap : target.Window,
+                  target.Context, width, height, 0, 0, 0, overlay ? 32 : target.Depth,
                   std::uint32_t(picture.sizeInBytes()), picture.constBits());
     if (overlay) {
-        xcb_clear_area(connection, 0, FTarget.Window, 0, 0, width, height);
-        xcb_render_composite(connection, XCB_RENDER_PICT_OP_OVER, FTarget.PixmapPicture, XCB_NONE,
-                             FTarget.WindowPicture, 0, 0, 0, 0, 0, 0, width, height);
+        xcb_clear_area(connection, 0, target.Window, 0, 0, width, height);
+        xcb_render_composite(connection, XCB_RENDER_PICT_OP_OVER, target.PixmapPicture, XCB_NONE,
+                             target.WindowPicture, 0, 0, 0, 0, 0, 0, width, height);
     }
     xcb_flush(connection);
-    return true;
 }
 
 bool EmbeddedIconPainter::Prepare(xcb_connection_t* connection) {

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <cstdint>
+#include <functional>
 
 struct xcb_connection_t;
 
@@ -32,6 +33,9 @@ public:
     // window of 24 or 32 bits the server takes Qt's pixels for, a scaled screen); then the
     // window is left to Qt.
     bool Paint(const LiveIcon& icon);
+    // What Paint would put, ready to be put later from any thread; empty where Paint would
+    // answer false. Put into a window gone meanwhile it is lost, harmlessly.
+    std::function<void()> Prepared(const LiveIcon& icon);
 
     // The picture Qt paints for icon into a window of the given size: premultiplied, over
     // transparency.
@@ -55,6 +59,7 @@ private:
         std::uint32_t WindowPicture = 0;
     };
 
+    static void Put(xcb_connection_t* connection, const Target& target, const QImage& picture);
     // Whether the window can be painted now.
     bool Prepare(xcb_connection_t* connection);
     bool PrepareOverlay(xcb_connection_t* connection, std::uint32_t visual);

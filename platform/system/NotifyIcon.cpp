@@ -30,6 +30,10 @@ std::vector<QSize> NotifyArea::IconSizes(HWND, UINT) {
     return {};
 }
 
+std::function<void()> NotifyArea::PreparedPicture(HWND, UINT, std::vector<QImage>) {
+    return {};
+}
+
 void SetNotifyArea(NotifyArea* area) {
     currentArea = area;
 }
@@ -42,6 +46,11 @@ bool Shell_NotifyIconA(DWORD message, const NOTIFYICONDATA* data) {
 std::vector<QSize> NotifyIconSizes(HWND window, UINT id) {
     NotifyArea* area = currentArea;
     return area ? area->IconSizes(window, id) : std::vector<QSize>();
+}
+
+std::function<void()> NotifyIconPreparedPicture(HWND window, UINT id, std::vector<QImage> images) {
+    NotifyArea* area = currentArea;
+    return area ? area->PreparedPicture(window, id, std::move(images)) : nullptr;
 }
 
 } // namespace platform

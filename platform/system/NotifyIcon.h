@@ -5,6 +5,7 @@
 
 #include <QSize>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -44,6 +45,10 @@ public:
     // The sizes in pixels the area shows the icon of window and id at, the usual one first;
     // none when it does not tell. Asked on the main thread.
     virtual std::vector<QSize> IconSizes(HWND window, UINT id);
+    // A way to show the icon of window and id with the given pictures later, from any thread,
+    // without a request; empty where the area cannot, or where the pictures would not be all
+    // that changes (its tip is being read). Asked on the main thread.
+    virtual std::function<void()> PreparedPicture(HWND window, UINT id, std::vector<QImage> images);
 };
 
 // Which icons the shell holds, and whether it takes a request: an add for an icon it has, or a
@@ -69,5 +74,7 @@ bool Shell_NotifyIconA(DWORD message, const NOTIFYICONDATA* data);
 // The sizes the notification area shows the icon of window and id at, the usual one first;
 // none when it does not tell. A picture drawn at each of them is shown as drawn, not resampled.
 std::vector<QSize> NotifyIconSizes(HWND window, UINT id);
+// The notification area's PreparedPicture; empty without an area.
+std::function<void()> NotifyIconPreparedPicture(HWND window, UINT id, std::vector<QImage> images);
 
 } // namespace platform

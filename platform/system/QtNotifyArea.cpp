@@ -10,6 +10,7 @@
 #include <QDBusServiceWatcher>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QToolTip>
 #include <algorithm>
 #include <cstring>
 #include <xcb/xcb.h>
@@ -182,6 +183,24 @@ std::vector<QSize> QtNotifyArea::IconSizes(HWND window, UINT id) {
     if (found == FShown.end() || !found->second.Embedded || !found->second.Embedded->isVisible())
         return {};
     return {found->second.Embedded->size()};
+}
+
+std::function<void()> QtNotifyArea::PreparedPicture(HWND window, UINT id,
+                                                    std::vector<QImage> images) {
+    {
+        const std::lock_guard lock(FQueueLock);
+        if (!FQueue.empty())
+            return {};
+    }
+    const auto found = FShown.find({window, id});
+    if (found == FShown.end())
+        return {};
+    const Shown& shown = found->second;
+    if (!shown.Painter || !shown.Embedded || shown.Embedded->underMouse() || QToolTip::isVisible())
+        return {};
+    LiveIcon picture;
+    picture.SetImages(std::move(images));
+    return shown.Painter->Prepared(picture);
 }
 
 std::vector<UINT> QtNotifyArea::MouseMessagesFor(QSystemTrayIcon::ActivationReason reason) {

@@ -49,6 +49,10 @@ public:
     bool Notify(DWORD message, const NOTIFYICONDATA& data) override;
     // The size of the icon's window in an XEmbed tray, or the sizes an item offers.
     std::vector<QSize> IconSizes(HWND window, UINT id) override;
+    // Put straight into the icon's window in an XEmbed tray, while no request waits and the
+    // pointer is not on the icon.
+    std::function<void()> PreparedPicture(HWND window, UINT id,
+                                          std::vector<QImage> images) override;
 
     // The XEmbed tray's icon shown for window and id, or null.
     QSystemTrayIcon* Find(HWND window, UINT id) const;

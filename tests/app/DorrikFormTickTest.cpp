@@ -445,3 +445,108 @@ TEST_F(DorrikFormTick, WithANotificationAreaTheOpenWindowIsAlwaysTheSettingsWind
 }
 
 } // namespace
+
+namespace {
+
+// The form with its icon in a tray that takes prepared pictures, ticked once at the given time.
+class QuietSecondsAfterTick : public DorrikFormTick {
+protected:
+    TDorrikForm& TrayFormAt(QTime time, const char* alarm = nullptr) {
+        Desktop.SetIconSizes({QSize(24, 24)});
+        Desktop.SetPicturesPrepared(true);
+        TDorrikForm& form = MakeFormAt(time);
+        if (alarm) {
+            form.AlermEdit->setText(QString::fromLatin1(alarm));
+            form.AlermChk->SetChecked(true);
+        }
+        TickAt(time);
+        return form;
+    }
+};
+
+struct PlanCase {
+    const char* Name;
+    QTime Now;
+    const char* Alarm; // armed at this time, or none
+    int Quiet;
+};
+
+class QuietPlanLength : public QuietSecondsAfterTick,
+                        public testing::WithParamInterface<PlanCase> {};
+
+TEST_P(QuietPlanLength, RunsToTheMinutesEndAndStopsShortOfTheFixedTime) {
+    const PlanCase c = GetParam();
+    TDorrikForm& form = TrayFormAt(c.Now, c.Alarm);
+    const QuietPlan plan = form.PlanQuietSeconds();
+    EXPECT_EQ(plan.Shows.size(), size_t(c.Quiet));
+    if (c.Quiet) {
+        EXPECT_EQ(plan.FirstSecond, QDateTime(Day, c.Now).toSecsSinceEpoch() + 1);
+    }
+    EXPECT_FALSE(plan.ElapsedLimit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QuietPlanLength,
+    testing::Values(PlanCase{"WholeMinute", QTime(10, 0, 0), nullptr, 59},
+                    PlanCase{"SecondToLast", QTime(10, 0, 58), nullptr, 1},
+                    PlanCase{"LastSecond", QTime(10, 0, 59), nullptr, 0},
+                    PlanCase{"FixedTimeAhead", QTime(10, 0, 10), "10:00:20", 9},
+                    PlanCase{"FixedTimeNext", QTime(10, 0, 10), "10:00:11", 0},
+                    PlanCase{"FixedTimeNow", QTime(10, 0, 10), "10:00:10", 49},
+                    PlanCase{"FixedTimePassed", QTime(10, 0, 10), "10:00:05", 49},
+                    PlanCase{"FixedTimeNextMinute", QTime(10, 0, 10), "10:01:05", 49},
+                    PlanCase{"FixedTimeBeforeMidnight", QTime(23, 59, 30), "23:59:45", 14}),
+    [](const testing::TestParamInfo<PlanCase>& plan) { return std::string(plan.param.Name); });
+
+TEST_F(QuietSecondsAfterTick, NoneWhileTheWindowIsOpenOrTheAreaCannotShowThem) {
+    TDorrikForm& form = TrayFormAt(QTime(10, 0, 0));
+    form.show();
+    EXPECT_TRUE(form.PlanQuietSeconds().Shows.empty()) << "window open";
+    form.hide();
+    Desktop.SetPicturesPrepared(false);
+    EXPECT_TRUE(form.PlanQuietSeconds().Shows.empty()) << "no prepared pictures";
+    Desktop.SetPicturesPrepared(true);
+    Desktop.SetIconSizes({});
+    EXPECT_TRUE(form.PlanQuietSeconds().Shows.empty()) << "no sizes told";
+}
+
+TEST_F(QuietSecondsAfterTick, TheCountdownBoundsThemOnTheSteadyClock) {
+    TDorrikForm& form = TrayFormAt(QTime(10, 0, 0));
+    form.TimerEdit->setText(QStringLiteral("3"));
+    form.TimerChk->SetChecked(true);
+    const QuietPlan plan = form.PlanQuietSeconds();
+    ASSERT_TRUE(plan.ElapsedLimit);
+    EXPECT_EQ(*plan.ElapsedLimit, *form.TimerStart + 3 * 60 * 1000);
+}
+
+TEST_F(QuietSecondsAfterTick, EachShowsWhatTheTickOfItsSecondShows) {
+    TDorrikForm& form = TrayFormAt(QTime(10, 0, 55));
+    const QuietPlan plan = form.PlanQuietSeconds();
+    ASSERT_EQ(plan.Shows.size(), 4u);
+    for (const std::function<void()>& show : plan.Shows)
+        show();
+    const std::vector<std::vector<QImage>> shown = Desktop.PreparedShown();
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_NE(shown[0], shown[1]) << "the second hand moves";
+    for (int i = 0; i < 4; ++i) {
+        TickAt(QTime(10, 0, 56 + i));
+        EXPECT_EQ(shown[size_t(i)], form.TaskBar->Icon()->Images()) << "second " << 56 + i;
+    }
+}
+
+TEST_F(QuietSecondsAfterTick, TheirEndShowsTheLastOneShownAndTheFixedTimeIsCheckedFromIt) {
+    TDorrikForm& form = TrayFormAt(QTime(7, 29, 50), "07:29:58");
+    QuietPlan plan = form.PlanQuietSeconds();
+    ASSERT_EQ(plan.Shows.size(), 7u);
+    Time.RunTo(QDateTime(Day, QTime(7, 29, 57)));
+    plan.Ended(7);
+    EXPECT_EQ(LastTip(), "2024/01/03(Wed) 07:29:57");
+    EXPECT_EQ(Application().Title(), TimeToStr(EncodeTime(7, 29, 57, 0)));
+    EXPECT_THAT(Boxes.Calls, IsEmpty());
+    // A tick three seconds late still finds the fixed time passed since the last second shown.
+    TickAt(QTime(7, 30, 0));
+    EXPECT_THAT(Sound.Calls, ElementsAre(Slot(3)));
+    EXPECT_THAT(Boxes.Calls, ElementsAre(TimeBox));
+}
+
+} // namespace

@@ -57,6 +57,27 @@ std::vector<QSize> RecordingDesktop::IconSizes(HWND, UINT) {
     return FIconSizes;
 }
 
+std::function<void()> RecordingDesktop::PreparedPicture(HWND, UINT, std::vector<QImage> images) {
+    const std::lock_guard lock(FLock);
+    if (!FPicturesPrepared)
+        return {};
+    return [this, images = std::move(images)] {
+        const std::lock_guard shownLock(FLock);
+        FPreparedShown.push_back(images);
+        FLog.push_back("PreparedPicture");
+    };
+}
+
+void RecordingDesktop::SetPicturesPrepared(bool prepared) {
+    const std::lock_guard lock(FLock);
+    FPicturesPrepared = prepared;
+}
+
+std::vector<std::vector<QImage>> RecordingDesktop::PreparedShown() const {
+    const std::lock_guard lock(FLock);
+    return FPreparedShown;
+}
+
 void RecordingDesktop::SetIconSizes(std::vector<QSize> sizes) {
     const std::lock_guard lock(FLock);
     FIconSizes = std::move(sizes);

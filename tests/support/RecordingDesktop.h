@@ -3,7 +3,9 @@
 #include "platform/system/NotifyIcon.h"
 #include "platform/system/WindowServices.h"
 
+#include <QImage>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -30,6 +32,9 @@ public:
     bool GetCursorPos(platform::TPoint& point) override;
     bool WindowPositionsKnown() override;
     std::vector<QSize> IconSizes(platform::HWND window, platform::UINT id) override;
+    // Offered only once SetPicturesPrepared says so; each picture shown through one is logged.
+    std::function<void()> PreparedPicture(platform::HWND window, platform::UINT id,
+                                          std::vector<QImage> images) override;
 
     // Where the mouse is said to be.
     void SetCursor(platform::TPoint point);
@@ -37,6 +42,9 @@ public:
     void SetWindowPositionsKnown(bool known);
     // The size the area says it shows every icon at; none says nothing.
     void SetIconSizes(std::vector<QSize> sizes);
+    void SetPicturesPrepared(bool prepared);
+    // The pictures shown through prepared ones, in the order shown.
+    std::vector<std::vector<QImage>> PreparedShown() const;
     // Adds a test's own event to the log, to check its place among the calls.
     void Note(const std::string& event);
 
@@ -54,5 +62,7 @@ private:
     std::vector<std::string> FLog;
     platform::TPoint FCursor;
     std::vector<QSize> FIconSizes;
+    bool FPicturesPrepared = false;
+    std::vector<std::vector<QImage>> FPreparedShown;
     bool FWindowPositionsKnown = true;
 };
