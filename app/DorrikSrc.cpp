@@ -611,7 +611,9 @@ void TDorrikForm::ShowTick(std::vector<QImage> faces, TDateTime at) {
 QuietPlan TDorrikForm::PlanQuietSeconds() {
     QuietPlan plan;
     const std::vector<QSize> sizes = TaskBar->ShownIconSizes();
-    if (!IsExplorer || isVisible() || !Clock->AutoUpdate() || sizes.empty())
+    // Asked first with the pictures shown now, so a tray that takes none costs no drawing.
+    if (!IsExplorer || isVisible() || !Clock->AutoUpdate() || sizes.empty() ||
+        !TaskBar->PreparedIcon(TaskBar->Icon()->Images()))
         return plan;
     // A second at which a check may find something is ticked on the event loop: the next
     // minute's (the hour, the date), the fixed time's.
@@ -622,10 +624,9 @@ QuietPlan TDorrikForm::PlanQuietSeconds() {
         if (ahead > 0)
             count = std::min(count, ahead - 1);
     }
-    std::vector<std::vector<QImage>> faces;
     for (int i = 1; i <= count; ++i) {
-        faces.push_back(DrawFaces(sizes, uint16_t(Clock->Sec() + i)));
-        std::function<void()> show = TaskBar->PreparedIcon(faces.back());
+        std::function<void()> show =
+            TaskBar->PreparedIcon(DrawFaces(sizes, uint16_t(Clock->Sec() + i)));
         if (!show)
             return {};
         plan.Shows.push_back(std::move(show));
@@ -636,13 +637,13 @@ QuietPlan TDorrikForm::PlanQuietSeconds() {
     plan.FirstSecond = DateTimeToQt(read).toMSecsSinceEpoch() / 1000 + 1;
     if (TimerStart && TimerChk->Checked())
         plan.ElapsedLimit = *TimerStart + StrToIntDef(TimerEdit->text(), 0) * int64_t(60 * 1000);
-    plan.Ended = [this, read, current, faces = std::move(faces)](int shown) {
+    plan.Ended = [this, read, current](int shown) {
         if (shown == 0)
             return;
-        // The last second shown is where the clock stands: for the window, the tip, and the
-        // fixed-time check's previous second.
+        // The last second shown is where the clock stands: for the icon Qt paints from, the
+        // window, the tip, and the fixed-time check's previous second.
         const TDateTime at = read + double(shown) / SecondsPerDay;
-        ShowTick(faces[size_t(shown) - 1], at);
+        ShowTick(DrawFaces(uint16_t(Clock->Sec() + shown)), at);
         FLastSecond = current + shown;
         FLastCheck = at;
     };

@@ -36,6 +36,7 @@ uint64_t QuietSeconds::Start(const QuietPlan& plan) {
         FElapsedLimit = plan.ElapsedLimit;
         FShown = 0;
         FRunning = true;
+        FHandedBack = false;
         number = ++FPlan;
         if (!FThread.joinable())
             FThread = std::thread(&QuietSeconds::Run, this);
@@ -44,17 +45,18 @@ uint64_t QuietSeconds::Start(const QuietPlan& plan) {
     return number;
 }
 
-int QuietSeconds::Stop() {
-    int shown = 0;
+QuietSeconds::Outcome QuietSeconds::Stop() {
+    Outcome outcome;
     {
         const std::lock_guard lock(FLock);
+        outcome = {FShown, FHandedBack};
         FRunning = false;
-        shown = FShown;
+        FHandedBack = false;
         // What the shows hold goes with the plan, here on the thread that made it.
         FShows.clear();
     }
     Wake();
-    return shown;
+    return outcome;
 }
 
 void QuietSeconds::Run() {
@@ -71,6 +73,7 @@ void QuietSeconds::Run() {
                 break;
             if (i == FShows.size() || !Due(second)) {
                 FRunning = false;
+                FHandedBack = true;
                 FHandBack(plan);
                 break;
             }

@@ -39,8 +39,14 @@ public:
 
     // Starts showing the plan's seconds, in place of any plan before; answers its number.
     uint64_t Start(const QuietPlan& plan);
-    // Ends the plan, after the show under way if one is; answers how many seconds it showed.
-    int Stop();
+    // How a plan went: the seconds it showed, and whether it had ended itself, its next tick due
+    // at once.
+    struct Outcome {
+        int Shown = 0;
+        bool HandedBack = false;
+    };
+    // Ends the plan, after the show under way if one is.
+    Outcome Stop();
 
 private:
     // How far past its time a second may be waited for on the steady clock.
@@ -64,6 +70,7 @@ private:
     std::optional<int64_t> FElapsedLimit;
     uint64_t FPlan = 0;
     bool FRunning = false;
+    bool FHandedBack = false;
     int FShown = 0;
     bool FQuit = false;
     std::thread FThread;

@@ -114,15 +114,19 @@ void TTimer::BeginQuiet(QuietPlan plan) {
 }
 
 void TTimer::EndQuiet() {
-    const int shown = FQuiet->Stop();
+    const QuietSeconds::Outcome outcome = FQuiet->Stop();
     FQuietPlan = 0;
     QCoreApplication::instance()->removeEventFilter(this);
     const std::function<void(int)> ended = std::move(FQuietEnded);
     FQuietEnded = nullptr;
     Schedule();
+    // A plan that ended itself did so at a second that is to be ticked now; the tick comes
+    // after the event under way, whichever event ended the plan here.
+    if (outcome.HandedBack)
+        FTimer.start(0);
     try {
         if (ended)
-            ended(shown);
+            ended(outcome.Shown);
     } catch (const std::exception& error) {
         Application().HandleException(error);
     }
@@ -138,11 +142,8 @@ bool TTimer::eventFilter(QObject* watched, QEvent* event) {
 bool TTimer::event(QEvent* event) {
     if (event->type() != HandBackEvent::Kind())
         return QObject::event(event);
-    // A plan ended on the thread ticks now; one ended here already has its tick planned.
-    if (Quiet() && static_cast<HandBackEvent*>(event)->Plan == FQuietPlan) {
+    if (Quiet() && static_cast<HandBackEvent*>(event)->Plan == FQuietPlan)
         EndQuiet();
-        Fire();
-    }
     return true;
 }
 
