@@ -611,8 +611,14 @@ void TDorrikForm::ShowTick(std::vector<QImage> faces, TDateTime at) {
 QuietPlan TDorrikForm::PlanQuietSeconds() {
     QuietPlan plan;
     const std::vector<QSize> sizes = TaskBar->ShownIconSizes();
+    // Planned within the second the tick read, whose place on the program's clock is then
+    // known without turning local time back, which is ambiguous where summer time ends.
+    const QDateTime planned = CurrentDateTime();
+    const TimeParts plannedParts = DecodeTime(DateTimeFromQt(planned));
+    const bool sameSecond = plannedParts.Hour == Clock->Hour() &&
+                            plannedParts.Min == Clock->Min() && plannedParts.Sec == Clock->Sec();
     // Asked first with the pictures shown now, so a tray that takes none costs no drawing.
-    if (!IsExplorer || isVisible() || !Clock->AutoUpdate() || sizes.empty() ||
+    if (!IsExplorer || isVisible() || !Clock->AutoUpdate() || !sameSecond || sizes.empty() ||
         !TaskBar->PreparedIcon(TaskBar->Icon()->Images()))
         return plan;
     // A second at which a check may find something is ticked on the event loop: the next
@@ -634,7 +640,7 @@ QuietPlan TDorrikForm::PlanQuietSeconds() {
     if (plan.Shows.empty())
         return plan;
     const TDateTime read = Clock->ReadAt();
-    plan.FirstSecond = DateTimeToQt(read).toMSecsSinceEpoch() / 1000 + 1;
+    plan.FirstSecond = planned.toMSecsSinceEpoch() / 1000 + 1;
     if (TimerStart && TimerChk->Checked())
         plan.ElapsedLimit = *TimerStart + StrToIntDef(TimerEdit->text(), 0) * int64_t(60 * 1000);
     plan.Ended = [this, read, current](int shown) {

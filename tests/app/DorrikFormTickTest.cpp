@@ -498,7 +498,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PlanCase{"FixedTimeBeforeMidnight", QTime(23, 59, 30), "23:59:45", 14}),
     [](const testing::TestParamInfo<PlanCase>& plan) { return std::string(plan.param.Name); });
 
-TEST_F(QuietSecondsAfterTick, NoneWhileTheWindowIsOpenOrTheAreaCannotShowThem) {
+TEST_F(QuietSecondsAfterTick, NoneWhileTheWindowIsOpenTheAreaCannotShowThemOrTheTickHasPassed) {
     TDorrikForm& form = TrayFormAt(QTime(10, 0, 0));
     form.show();
     EXPECT_TRUE(form.PlanQuietSeconds().Shows.empty()) << "window open";
@@ -508,6 +508,9 @@ TEST_F(QuietSecondsAfterTick, NoneWhileTheWindowIsOpenOrTheAreaCannotShowThem) {
     Desktop.SetPicturesPrepared(true);
     Desktop.SetIconSizes({});
     EXPECT_TRUE(form.PlanQuietSeconds().Shows.empty()) << "no sizes told";
+    Desktop.SetIconSizes({QSize(24, 24)});
+    Time.RunTo(QDateTime(Day, QTime(10, 0, 1)));
+    EXPECT_TRUE(form.PlanQuietSeconds().Shows.empty()) << "a second after the tick's";
 }
 
 TEST_F(QuietSecondsAfterTick, TheCountdownBoundsThemOnTheSteadyClock) {
