@@ -350,18 +350,11 @@ TClock::DialKey TClock::DialKeyFor(TBitmap& bitmap) const {
             FBackArrange};
 }
 
-void TClock::DrawClockAt(TBitmap& bitmap, uint16_t sec) {
-    const uint16_t stored = std::exchange(FSec, sec);
-    try {
-        DrawClock(bitmap);
-    } catch (...) {
-        FSec = stored;
-        throw;
-    }
-    FSec = stored;
+void TClock::DrawClock(TBitmap& bitmap) {
+    DrawClockAt(bitmap, FSec);
 }
 
-void TClock::DrawClock(TBitmap& bitmap) {
+void TClock::DrawClockAt(TBitmap& bitmap, uint16_t sec) {
     const int w = bitmap.Width();
     const int h = bitmap.Height();
     const TPoint centre{w / 2, h / 2};
@@ -371,7 +364,7 @@ void TClock::DrawClock(TBitmap& bitmap) {
         DrawDial(bitmap, centre);
         DrawHourAndMinuteHands(bitmap, centre);
         if (FShowSecondArm)
-            DrawSecondHand(bitmap, SecondHandLine(centre));
+            DrawSecondHand(bitmap, SecondHandLine(centre, sec));
     } else {
         KeptDial& dial = KeptDialFor(bitmap, centre);
         const HandsKey hands{FHour, FMin, FArmColor, FLongArmWidth, FShortArmWidth};
@@ -386,7 +379,7 @@ void TClock::DrawClock(TBitmap& bitmap) {
             dial.WithHands = bitmap.Image();
         }
         if (FShowSecondArm)
-            DrawSecondHand(bitmap, KeptSecondHandLine(dial, centre));
+            DrawSecondHand(bitmap, KeptSecondHandLine(dial, centre, sec));
     }
 }
 
@@ -478,17 +471,17 @@ void TClock::DrawHourAndMinuteHands(TBitmap& bitmap, TPoint centre) {
     DrawHand(canvas, HandLine(centre, lengths.Minute, DialAngle(FMin)), FArmColor, FLongArmWidth);
 }
 
-THandLine TClock::SecondHandLine(TPoint centre) const {
-    return HandLine(centre, HandLengths(FRadiusX, FRadiusY).Second, DialAngle(FSec));
+THandLine TClock::SecondHandLine(TPoint centre, uint16_t sec) const {
+    return HandLine(centre, HandLengths(FRadiusX, FRadiusY).Second, DialAngle(sec));
 }
 
-THandLine TClock::KeptSecondHandLine(KeptDial& dial, TPoint centre) const {
+THandLine TClock::KeptSecondHandLine(KeptDial& dial, TPoint centre, uint16_t sec) const {
     // A second set past 59 by hand is drawn where it points but not kept.
-    if (FSec >= dial.SecondHands.size())
-        return SecondHandLine(centre);
-    std::optional<THandLine>& line = dial.SecondHands[FSec];
+    if (sec >= dial.SecondHands.size())
+        return SecondHandLine(centre, sec);
+    std::optional<THandLine>& line = dial.SecondHands[sec];
     if (!line)
-        line = SecondHandLine(centre);
+        line = SecondHandLine(centre, sec);
     return *line;
 }
 

@@ -116,7 +116,8 @@ public:
     // the dial with the hour and minute hands on it for the current minute; each second only the
     // second hand, drawn last, goes on a copy of that.
     void DrawClock(platform::TBitmap& bitmap);
-    // The face DrawClock will draw when second sec of the stored minute comes.
+    // The face with the stored hour and minute and the second hand at sec: what DrawClock draws
+    // when that second of the minute comes.
     void DrawClockAt(platform::TBitmap& bitmap, uint16_t sec);
 
     // The control's surface; raises EInvalidOperation while the clock sits on no parent widget.
@@ -186,8 +187,8 @@ private:
     void DrawBack(platform::TBitmap& bitmap);
     void DrawHourAndMinuteHands(platform::TBitmap& bitmap, platform::TPoint centre);
     void DrawSecondHand(platform::TBitmap& bitmap, const THandLine& line);
-    THandLine SecondHandLine(platform::TPoint centre) const;
-    THandLine KeptSecondHandLine(KeptDial& dial, platform::TPoint centre) const;
+    THandLine SecondHandLine(platform::TPoint centre, uint16_t sec) const;
+    THandLine KeptSecondHandLine(KeptDial& dial, platform::TPoint centre, uint16_t sec) const;
 
     platform::TTimer* FClockTimer;
     std::unique_ptr<platform::TBitmap> FBack;

@@ -118,9 +118,8 @@ void QuietSeconds::Wake() {
 }
 
 bool QuietSeconds::Due(int64_t second) const {
-    const int64_t now = CurrentMSecsSinceEpoch();
-    const int64_t nowSecond = now >= 0 ? now / 1000 : (now - 999) / 1000;
-    return nowSecond == second && (!FElapsedLimit || ElapsedMSecs() <= *FElapsedLimit);
+    return CurrentMSecsSinceEpoch() / 1000 == second &&
+           (!FElapsedLimit || ElapsedMSecs() <= *FElapsedLimit);
 }
 
 } // namespace platform

@@ -41,7 +41,6 @@ public:
     // one-second timer only). The first event the main thread takes ends them, as does a second
     // not met as planned; the timer then ticks on from the next second, or from this one.
     void PassQuietly(std::function<QuietPlan()> planner);
-    bool Quiet() const { return FQuietPlan != 0; }
 
 protected:
     bool event(QEvent* event) override;
@@ -50,6 +49,7 @@ protected:
 private:
     void Schedule();
     void Fire();
+    bool Quiet() const { return FQuietPlan != 0; }
     void BeginQuiet(QuietPlan plan);
     void EndQuiet();
 
