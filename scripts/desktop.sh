@@ -46,7 +46,9 @@ start_xvfb() {
             [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] || break
         done
         export DISPLAY=:$number
-        Xvfb "$DISPLAY" -screen 0 "$screen" -nolisten tcp >>"$work/xvfb.log" 2>&1 &
+        # -noreset: by default the server resets when its last client leaves (here the readiness
+        # check below), and drops a client that connects while it resets, such as the program.
+        Xvfb "$DISPLAY" -screen 0 "$screen" -nolisten tcp -noreset >>"$work/xvfb.log" 2>&1 &
         xvfb=$!
         pids+=("$xvfb")
         lock=/tmp/.X${DISPLAY#:}-lock
