@@ -12,8 +12,10 @@
 #include <QThread>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -113,10 +115,7 @@ public:
 
 SingleInstance::SingleInstance(const QString& settingsPath)
     : FSocketPath(RuntimeBase(settingsPath) + QStringLiteral(".socket")),
-      FLock(RuntimeBase(settingsPath) + QStringLiteral(".lock")) {
-    // Only a lock whose process is gone is stale, however long the program has run.
-    FLock.setStaleLockTime(0);
-}
+      FLockPath(RuntimeBase(settingsPath) + QStringLiteral(".lock")) {}
 
 SingleInstance::~SingleInstance() {
     if (FListener < 0)
@@ -130,7 +129,7 @@ SingleInstance::~SingleInstance() {
 SingleInstance::Role SingleInstance::Claim() {
     const QDeadlineTimer deadline(ClaimWaitMs);
     for (;;) {
-        if (FLock.tryLock(0))
+        if (Lock())
             return Listen() ? Role::First : Role::NoAnswer;
         if (AskRunning())
             return Role::AskedRunning;
@@ -138,6 +137,22 @@ SingleInstance::Role SingleInstance::Claim() {
             return Role::NoAnswer;
         QThread::msleep(RetryMs);
     }
+}
+
+bool SingleInstance::Lock() {
+    // The file stays when the program ends: removing it would let two starts lock two files.
+    Descriptor file(::open(QFile::encodeName(FLockPath).constData(),
+                           O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR));
+    if (file.Get() < 0)
+        return false;
+    int locked;
+    do
+        locked = ::flock(file.Get(), LOCK_EX | LOCK_NB);
+    while (locked < 0 && errno == EINTR);
+    if (locked < 0)
+        return false;
+    FLock.emplace(file.Release());
+    return true;
 }
 
 bool SingleInstance::Listen() {

@@ -136,6 +136,28 @@ TEST_F(SingleInstanceTest, ASocketLeftWithoutItsLockDoesNotBlock) {
     EXPECT_EQ(first.Claim(), Role::First);
 }
 
+// What a killed program leaves in the lock's place, even one killed while taking the lock.
+TEST_F(SingleInstanceTest, ALockFileLeftWithoutItsProcessDoesNotBlock) {
+    const struct {
+        const char* left;
+        QByteArray contents;
+    } cases[] = {
+        {"an empty file", QByteArray()},
+        {"a process that is gone", QByteArrayLiteral("2147483646\n")},
+    };
+    for (const auto& leftover : cases) {
+        const QString path = Settings(QString::fromLatin1(leftover.left));
+        QFile file(SingleInstance(path).LockPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << leftover.left;
+        file.write(leftover.contents);
+        file.close();
+        const QDeadlineTimer quick(2000);
+        SingleInstance first(path);
+        EXPECT_EQ(first.Claim(), Role::First) << leftover.left;
+        EXPECT_FALSE(quick.hasExpired()) << leftover.left;
+    }
+}
+
 TEST_F(SingleInstanceTest, AnythingButTheRequestShowsNothing) {
     SingleInstance first(Settings(QStringLiteral("a")));
     int shown = 0;
