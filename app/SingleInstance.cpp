@@ -143,13 +143,7 @@ bool SingleInstance::Lock() {
     // The file stays when the program ends: removing it would let two starts lock two files.
     Descriptor file(::open(QFile::encodeName(FLockPath).constData(),
                            O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR));
-    if (file.Get() < 0)
-        return false;
-    int locked;
-    do
-        locked = ::flock(file.Get(), LOCK_EX | LOCK_NB);
-    while (locked < 0 && errno == EINTR);
-    if (locked < 0)
+    if (file.Get() < 0 || ::flock(file.Get(), LOCK_EX | LOCK_NB) != 0)
         return false;
     FLock.emplace(file.Release());
     return true;
