@@ -362,11 +362,11 @@ void TDorrikForm::DesktopChanged() {
         return;
     if (IsExplorer) {
         TaskBar->SetEnableTaskBar(false);
-        if (isMinimized()) {
+        // The minimized state stays until the window is opened again: X11 maps a window whose
+        // minimized state is cleared, hidden or not, and a window mapped behind the widget's back
+        // stands on the desktop unpainted.
+        if (isMinimized())
             hide();
-            // Opened again from the menu, the settings window comes up whole, not minimized.
-            setWindowState(windowState() & ~Qt::WindowMinimized);
-        }
     } else if (!isVisible()) {
         StandAsMinimizedWindow();
         showMinimized();
@@ -468,6 +468,9 @@ void TDorrikForm::ExitSelClick(Component*) {
 }
 
 void TDorrikForm::ConfigSelClick(Component*) {
+    // Opened from the menu, the settings window comes up whole, not minimized.
+    if (!isVisible())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();

@@ -14,7 +14,8 @@ on_taskbar_minimized "$window" || fail "the minimized window is not one a taskba
 for round in first again; do
     start_tray_host
     wait_for 20 icon_geometry || fail "the tray started $round got no icon within two seconds"
-    wait_for 20 no_standing_window || fail "the minimized window stayed with the tray there ($round)"
+    wait_for 20 no_standing_window ||
+        fail "windows stayed shown with the tray there ($round): $(shown_titles)"
     stop_tray_host
     wait_for 20 standing_window || fail "no minimized window within two seconds of the tray's end"
     on_taskbar_minimized "$window" || fail "the window back after the tray's end is not on the taskbar"

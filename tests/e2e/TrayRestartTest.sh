@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A tray host that restarts while the program runs: the icon comes back in the new tray, its face
-# still going, and the menu still opens from it.
+# still going, no window of the program shown beside it, and the menu still opens from it.
 source "$(dirname "$0")/fixture.sh"
 source "$(dirname "$0")/panels.sh"
 start_display
@@ -19,5 +19,6 @@ face_moved() {
         [ "$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1)" != 0 ]
 }
 wait_for 30 face_moved || fail "the icon in the restarted tray does not change"
+no_standing_window || fail "windows shown beside the icon in the restarted tray: $(shown_titles)"
 exit_by_menu
 echo "the icon came back in the restarted tray and its menu still works"

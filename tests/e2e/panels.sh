@@ -70,7 +70,25 @@ standing_window() {
     return 1
 }
 
-no_standing_window() { ! standing_window; }
+# The program's windows shown on the desktop (viewable), of any title, other than its icons in an
+# XEmbed tray: one id a line. A window mapped behind the program's back is shown unpainted and
+# untitled, so what counts is the X server's word, not the title.
+shown_windows() {
+    local id embedded
+    for id in $(xdotool search --onlyvisible --class Dorrik 2>/dev/null); do
+        embedded=$(xprop -id "$id" _XEMBED_INFO 2>/dev/null) || continue
+        [[ $embedded == *"not found"* ]] && echo "$id"
+    done
+    return 0
+}
+
+no_standing_window() { [ -z "$(shown_windows)" ]; }
+
+# The windows shown, with their titles, for a failure's message.
+shown_titles() {
+    local id
+    for id in $(shown_windows); do printf '%s "%s" ' "$id" "$(xdotool getwindowname "$id")"; done
+}
 
 # Whether the window is one that taskbars list: a normal top-level window, transient for none,
 # not kept off the taskbar, starting iconic (minimized). Says what is wrong otherwise.
