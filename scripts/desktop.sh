@@ -8,6 +8,16 @@
 
 pids=()
 
+# Fails, naming them, when any of the given commands is missing: a test whose tools are not there
+# fails, it is never left out.
+needs() {
+    local missing=() command
+    for command in "$@"; do
+        command -v "$command" >/dev/null || missing+=("$command")
+    done
+    ((${#missing[@]} == 0)) || fail "not installed: ${missing[*]} (scripts/deps installs them)"
+}
+
 # Waits up to the given number of tenths of a second for the command to succeed.
 wait_for() {
     local tenths=$1
@@ -38,6 +48,7 @@ stop_started() {
 # Argument: the screen as WIDTHxHEIGHTxDEPTH (default 1024x800x24).
 start_xvfb() {
     local screen=${1:-1024x800x24} xvfb lock number
+    needs Xvfb xdpyinfo
     for _ in 1 2 3 4 5; do
         # A number whose lock or socket is still there may belong to a server that is ending:
         # on its way out it removes the socket's name, which a new server may just have taken.
@@ -64,6 +75,7 @@ start_xvfb() {
 # A session bus of its own. It activates no services, so it starts no process that would
 # outlive its starter. Exports DBUS_SESSION_BUS_ADDRESS.
 start_bus() {
+    needs dbus-daemon
     cat >"$work/bus.conf" <<CONF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -98,6 +110,7 @@ tray_ready() {
 start_tray() {
     local height=${1:-32} tray
     shift || true
+    needs trayer xwininfo
     for _ in 1 2 3; do
         trayer --edge top --align left --widthtype request --height "$height" --SetDockType true \
             "$@" >>"$work/trayer.log" 2>&1 &

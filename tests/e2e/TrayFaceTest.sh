@@ -2,6 +2,7 @@
 # A fresh folder: the clock face stands in the tray within two seconds and its hands show the
 # current time, as the face renderer draws it; resting the mouse on it shows the date and time.
 source "$(dirname "$0")/fixture.sh"
+needs tesseract
 start_display
 start_tray
 start_program

@@ -26,6 +26,7 @@ fail() {
     exit 1
 }
 
+needs xdotool xwininfo xprop import convert compare
 cp "$program" "$work/Dorrik"
 # The program reaches no desktop session of the machine it runs on.
 unset DBUS_SESSION_BUS_ADDRESS XDG_CURRENT_DESKTOP DESKTOP_SESSION PULSE_SERVER WAYLAND_DISPLAY
@@ -48,6 +49,36 @@ start_program() {
     pids+=("$program_pid")
 }
 
+# The program's clock, which the scenario sets while the program runs: libfaketime reads its offset
+# from the real clock out of this file at every reading of the time, so a clock is put near an
+# event only once the program runs, however long its start took. The offset is a whole number of
+# seconds, so the program's ticks stay just after the real seconds; the steady clock is left
+# alone, as a clock set by its user leaves it.
+clock_file=$work/clock
+
+# Sets the program's clock to the given time of day (HH:MM:SS) today. "clock_set_ms" is the real
+# time, in ms since the epoch, at which the program's clock reads that time.
+set_clock() {
+    local now=${EPOCHREALTIME%.*} target
+    target=$(date -d "today $1" +%s) || fail "no time of day: $1"
+    printf "%+d\n" $((target - now)) >"$clock_file.new" && mv "$clock_file.new" "$clock_file"
+    clock_set_ms=$((now * 1000))
+}
+
+# Milliseconds since the program's clock read the time last set.
+since_clock_set_ms() { echo $((${EPOCHREALTIME/./} / 1000 - clock_set_ms)); }
+
+# Whether the command stays false until the given milliseconds after the clock was set.
+false_until_ms() {
+    local ms=$1
+    shift
+    while [ "$(since_clock_set_ms)" -lt "$ms" ]; do
+        "$@" && return 1
+        sleep 0.1
+    done
+    return 0
+}
+
 # Starts the program with its clock set to the given time of day (HH:MM:SS) today and running on
 # from there. libfaketime is preloaded directly: the faketime command would run the program as
 # a child that outlives the command's own end.
@@ -55,7 +86,36 @@ start_program_at() {
     local found library
     found=$(compgen -G "/usr/lib/*/faketime/libfaketimeMT.so.1") || fail "libfaketime is not installed"
     library=${found%%$'\n'*}
-    start_program LD_PRELOAD="$library" FAKETIME="@$(date +%Y-%m-%d) $1"
+    set_clock "$1"
+    start_program LD_PRELOAD="$library" FAKETIME_TIMESTAMP_FILE="$clock_file" FAKETIME_NO_CACHE=1 \
+        FAKETIME_DONT_FAKE_MONOTONIC=1
+}
+
+# How long, in tenths of a second, a scenario waits for the program to start: a busy machine
+# may take its time, and start-up is not what the scenarios measure.
+start_tenths=600
+
+# Captures the tray icon into a picture. Its window is looked up every time: it may be made anew
+# as a tray settles.
+icon_picture() { icon_geometry && timeout 10 import -window "$icon" "$1" 2>/dev/null; }
+
+# Whether the tray icon shows another picture than the one given.
+icon_differs_from() {
+    icon_picture "$work/icon-now.png" &&
+        [ "$(compare -metric AE "$1" "$work/icon-now.png" null: 2>&1)" != 0 ]
+}
+
+# Waits up to the given tenths of a second for the tray icon to change: the clock goes. Fails
+# with the message given otherwise.
+wait_icon_changes() {
+    wait_for 100 icon_picture "$work/icon-before.png" || fail "no icon to capture"
+    wait_for "$1" icon_differs_from "$work/icon-before.png" || fail "$2"
+}
+
+# Waits until the program runs and its clock goes: its icon in the tray, drawn anew.
+wait_ticking() {
+    wait_for "$start_tenths" icon_geometry || fail "no icon in the tray"
+    wait_icon_changes 300 "the icon in the tray does not change"
 }
 
 # The ids of the program's visible windows, in decimal, one per line.
@@ -76,11 +136,11 @@ new_window_since() {
 # the click brought up.
 open_menu() {
     local before
-    wait_for 30 icon_geometry || fail "no icon in the tray"
+    wait_for "$start_tenths" icon_geometry || fail "no icon in the tray"
     before=$(visible_windows)
     xdotool mousemove "$icon_x" "$icon_y" click 3
     menu_shown() { menu=$(new_window_since "$before") && [ -n "$menu" ]; }
-    wait_for 30 menu_shown || fail "no menu opened on a right click"
+    wait_for 100 menu_shown || fail "no menu opened on a right click"
 }
 
 # Chooses "終了(&X)" from the tray menu and waits for the program to end with status 0. The window
@@ -91,10 +151,10 @@ exit_by_menu() {
     for _ in 1 2 3; do
         open_menu
         xdotool key x
-        wait_for 50 ended && break
+        wait_for 100 ended && break
         xdotool key Escape
     done
-    ended || fail "the program still runs five seconds after the exit command"
+    ended || fail "the program still runs ten seconds after the exit command"
     wait "$program_pid" || fail "the program ended with status $?"
 }
 
@@ -191,6 +251,7 @@ write_settings() {
 # A private PulseAudio server with one null sink, reached through its own socket; the program
 # started afterwards plays into it.
 start_sound() {
+    needs pulseaudio pactl sox
     HOME=$work pulseaudio --daemonize=no -n --exit-idle-time=-1 --disallow-exit --disable-shm=yes \
         --load="module-null-sink sink_name=e2e" \
         --load="module-native-protocol-unix socket=$work/pulse.sock auth-anonymous=1" \
@@ -220,13 +281,14 @@ sound_playing() {
 # Ctrl+C, as users copy it, and compared in full.
 expect_time_box() {
     local expected
+    needs xclip
     box_shown() { box=$(window_titled Dorrik); }
-    wait_for 30 box_shown || fail "no box titled Dorrik within three seconds"
+    wait_for 100 box_shown || fail "no box titled Dorrik within ten seconds"
     xdotool windowfocus --sync "$box" key ctrl+c
     expected=$(printf '%s\n' --------------------------- Dorrik --------------------------- 時刻です \
         --------------------------- OK ---------------------------)
     copied() { [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$expected" ]; }
-    wait_for 20 copied ||
+    wait_for 100 copied ||
         fail "the box says '$(xclip -o -selection clipboard 2>&1)', expected '$expected'"
 }
 
@@ -234,12 +296,7 @@ expect_time_box() {
 close_time_box() {
     xdotool windowfocus --sync "$box" key Return
     box_closed() { [ -z "$(window_titled Dorrik)" ]; }
-    wait_for 20 box_closed || fail "the box stayed open after Return"
-    import -window "$icon" "$work/before.png" || fail "no icon to capture after the box closed"
-    icon_redrawn() {
-        import -window "$icon" "$work/after.png" &&
-            [ "$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1)" != 0 ]
-    }
-    wait_for 30 icon_redrawn || fail "the tray icon stopped changing after the box closed"
+    wait_for 100 box_closed || fail "the box stayed open after Return"
+    wait_icon_changes 300 "the tray icon stopped changing after the box closed"
     kill -0 "$program_pid" 2>/dev/null || fail "the program ended when the box closed"
 }

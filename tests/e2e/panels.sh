@@ -23,6 +23,8 @@ stop_tray_host() { end_panel "$tray_pid" trayer; }
 # the items do. Its id is kept in "sni_pid".
 start_sni_host() {
     local started
+    /usr/bin/python3 -c 'import dbus, gi' 2>/dev/null ||
+        fail "not installed: Python's dbus and gi modules (scripts/deps installs them)"
     started=$(sni_starts)
     /usr/bin/python3 "$sni_host" "$work/sni.log" >>"$work/sni-host.err" 2>&1 &
     sni_pid=$!

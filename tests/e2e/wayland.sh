@@ -5,6 +5,9 @@
 # display it offers. Exports WAYLAND_DISPLAY and DISPLAY, as a Wayland session does.
 start_weston() {
     local log=$work/weston.log
+    needs weston Xwayland
+    compgen -G "/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so" >/dev/null ||
+        fail "not installed: Qt's Wayland platform (qt6-wayland; scripts/deps installs it)"
     weston --backend=headless-backend.so --use-pixman --socket=wayland-e2e --xwayland \
         --width=1024 --height=768 --idle-time=0 >"$log" 2>&1 &
     pids+=($!)

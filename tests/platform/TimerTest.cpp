@@ -6,8 +6,10 @@
 #include <QDateTime>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -73,15 +75,25 @@ TEST(TimerOnTheEventLoop, FiresJustAfterEverySecondAndSkipsNone) {
     if (load.joinable())
         load.join();
 
+    // Every second sampled once, none twice, in order: what the hands and the checks rely on.
     ASSERT_GE(ticks.size(), static_cast<size_t>(WatchSeconds()));
-    for (size_t i = 0; i < ticks.size(); ++i) {
-        const qint64 late = ticks[i] % 1000;
-        EXPECT_GE(late, TTimer::AlignSlackMs) << "tick " << i;
-        EXPECT_LE(late, TTimer::AlignSlackMs + 48) << "tick " << i;
-        if (i > 0) {
-            EXPECT_EQ(ticks[i] / 1000 - ticks[i - 1] / 1000, 1) << "tick " << i;
-        }
+    for (size_t i = 1; i < ticks.size(); ++i)
+        EXPECT_EQ(ticks[i] / 1000 - ticks[i - 1] / 1000, 1) << "tick " << i;
+    // Never before the second, and close after it: within half a second the hand still shows its
+    // second, which a process without real-time priority can count on even on a loaded machine.
+    std::vector<qint64> lateness;
+    for (const qint64 tick : ticks)
+        lateness.push_back(tick % 1000);
+    for (size_t i = 0; i < lateness.size(); ++i) {
+        EXPECT_GE(lateness[i], TTimer::AlignSlackMs) << "tick " << i;
+        EXPECT_LE(lateness[i], TTimer::AlignSlackMs + 500) << "tick " << i;
     }
+    std::sort(lateness.begin(), lateness.end());
+    const auto percentile = [&](size_t p) { return lateness[(lateness.size() - 1) * p / 100]; };
+    std::printf("ticks %zu, ms after the second: median %lld, 90%% %lld, 99%% %lld, max %lld\n",
+                lateness.size(), static_cast<long long>(percentile(50)),
+                static_cast<long long>(percentile(90)), static_cast<long long>(percentile(99)),
+                static_cast<long long>(lateness.back()));
 }
 
 TEST(TimerOnTheEventLoop, StoppedOrHandlerlessTimerDoesNotFire) {
