@@ -1,17 +1,17 @@
 #include "app/DorrikSrc.h"
 
-#include "app/DateTimeSettings.h"
 #include "app/ExtUnits.h"
 #include "platform/application/Application.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/launch/DateTimeSettings.h"
+#include "platform/launch/ShellExecute.h"
 #include "platform/rtl/Convert.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Paths.h"
-#include "platform/system/DesktopShell.h"
-#include "platform/system/MessageBox.h"
-#include "platform/system/ShellExecute.h"
-#include "platform/system/Sound.h"
-#include "platform/system/WindowServices.h"
+#include "platform/sound/Sound.h"
+#include "platform/tray/DesktopShell.h"
+#include "platform/windows/MessageBox.h"
+#include "platform/windows/WindowServices.h"
 #include "resources/Resources.h"
 
 #include <QCloseEvent>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app/Dialogs.h"
 #include "app/FormLayout.h"
-#include "app/Menus.h"
 #include "platform/application/QuietSeconds.h"
 #include "platform/graphics/LiveIcon.h"
 #include "platform/rtl/DateTime.h"
-#include "platform/system/PopupMenu.h"
+#include "platform/widgets/Menus.h"
+#include "platform/widgets/PopupMenu.h"
+#include "platform/windows/CommonDialogs.h"
 #include "settings/IniGT.h"
 #include "shell/DROPDST.h"
 #include "shell/TaskBar.h"
@@ -58,24 +58,24 @@ public:
     TTaskBar* TaskBar;
     platform::TPopupMenu* RMenu;
     TIniGT* IniGT;
-    TOpenDialog* OpenDlg;
-    TMenuItem* ExitSel;
-    TMenuItem* TimeSel;
-    TMenuItem* ConfigSel;
-    TMenuItem* HideSArmSel;
-    TMenuItem* AlermMenuSel;
-    TMenuItem* Sep1;
-    TMenuItem* Sep2;
-    TMenuItem* Sep3;
-    TMenuItem* TimerSel;
-    TMenuItem* AlermSel;
-    TMenuItem* Time2Sel;
+    platform::TOpenDialog* OpenDlg;
+    platform::TMenuItem* ExitSel;
+    platform::TMenuItem* TimeSel;
+    platform::TMenuItem* ConfigSel;
+    platform::TMenuItem* HideSArmSel;
+    platform::TMenuItem* AlermMenuSel;
+    platform::TMenuItem* Sep1;
+    platform::TMenuItem* Sep2;
+    platform::TMenuItem* Sep3;
+    platform::TMenuItem* TimerSel;
+    platform::TMenuItem* AlermSel;
+    platform::TMenuItem* Time2Sel;
     TDropDst* DropDst;
-    TOpenDialog* ExecOpenDlg;
-    TColorDialog* ArmColorDlg;
-    TMenuItem* Time1Sel;
-    TMenuItem* ExternalSel;
-    TMenuItem* RunExecSel;
+    platform::TOpenDialog* ExecOpenDlg;
+    platform::TColorDialog* ArmColorDlg;
+    platform::TMenuItem* Time1Sel;
+    platform::TMenuItem* ExternalSel;
+    platform::TMenuItem* RunExecSel;
 
     // The wave file of slots 1 to 4 (index 0 to 3), empty when none is chosen.
     std::array<QString, WaveSlots> WaveFiles;
@@ -166,7 +166,7 @@ private:
     void ReadSettings();
     void ShowWaveSlot(int slot);
     // The alarm that opens the box: its sound, then the box.
-    void RingAlarm(TButton* playButton);
+    void RingAlarm(platform::TButton* playButton);
     bool FixedTimeReached(platform::TDateTime now);
     // The icon's faces at the sizes the area shows it at, or else the window icon's, with the
     // second hand at second sec of the clock's minute.

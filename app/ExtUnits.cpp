@@ -1,8 +1,8 @@
 #include "app/ExtUnits.h"
 
+#include "platform/launch/ShellExecute.h"
 #include "platform/rtl/Convert.h"
 #include "platform/rtl/Paths.h"
-#include "platform/system/ShellExecute.h"
 
 #include <optional>
 

@@ -3,12 +3,13 @@
 #include "app/Shutdown.h"
 #include "app/SingleInstance.h"
 #include "platform/application/Application.h"
-#include "platform/system/CanberraSound.h"
-#include "platform/system/DesktopShell.h"
-#include "platform/system/QtDialogs.h"
-#include "platform/system/QtMessageBox.h"
-#include "platform/system/QtNotifyArea.h"
-#include "platform/system/QtWindowServices.h"
+#include "platform/services/Services.h"
+#include "platform/sound/DesktopSoundPlayer.h"
+#include "platform/tray/DesktopShell.h"
+#include "platform/tray/QtNotifyArea.h"
+#include "platform/windows/QtDialogs.h"
+#include "platform/windows/QtMessageBox.h"
+#include "platform/windows/QtWindowServices.h"
 #include "resources/Resources.h"
 #include "settings/IniGT.h"
 
@@ -59,16 +60,16 @@ int main(int argc, char** argv) {
 
     QtNotifyArea notifyArea;
     QtWindowServices windowServices;
-    CanberraSound sound;
+    DesktopSoundPlayer sound;
     QtMessageBox messageBoxes;
     QtDialogs dialogs;
     QtDesktopShell desktopShell([&notifyArea] { return notifyArea.Available(); });
-    SetNotifyArea(&notifyArea);
-    SetWindowServices(&windowServices);
-    SetSoundPlayer(&sound);
-    SetMessageBoxService(&messageBoxes);
-    SetDialogService(&dialogs);
-    SetDesktopShell(&desktopShell);
+    const InstalledServices services({.Tray = &notifyArea,
+                                      .Sound = &sound,
+                                      .MessageBoxes = &messageBoxes,
+                                      .Dialogs = &dialogs,
+                                      .Windows = &windowServices,
+                                      .Shell = &desktopShell});
 
     Application().SetTitle(QStringLiteral("Dorrik"));
     InitResources();
@@ -93,12 +94,5 @@ int main(int argc, char** argv) {
         result = QApplication::exec();
         instance.OnShow = nullptr;
     }
-
-    SetDesktopShell(nullptr);
-    SetDialogService(nullptr);
-    SetMessageBoxService(nullptr);
-    SetSoundPlayer(nullptr);
-    SetWindowServices(nullptr);
-    SetNotifyArea(nullptr);
     return result;
 }

@@ -61,6 +61,11 @@ function(dorrik_precompile target)
     if(NOT DORRIK_PRECOMPILE)
         return()
     endif()
+    # A target without Qt has too little to parse to gain from one.
+    dorrik_links_to(${target} Qt6::Core qt)
+    if(NOT qt)
+        return()
+    endif()
     set(headers <QString> <QObject> <QByteArray> <QFile> <functional> <memory> <optional>
                 <vector> <string>)
     set(kind core)
@@ -79,10 +84,12 @@ function(dorrik_precompile target)
     endif()
     # GCC takes a header compiled for another target when the options match and the macros that
     # differ (the Qt modules each target links) do not touch it; clang refuses any difference, and
-    # the flags pkg-config gives a target are its own. Such a target compiles its own header,
-    # where it has sources enough to gain from it.
-    get_target_property(own_flags ${target} LINK_LIBRARIES)
-    list(FILTER own_flags INCLUDE REGEX "^PkgConfig::")
+    # the flags pkg-config gives a target are its own (linked, or only their headers and flags
+    # taken). Such a target compiles its own header, where it has sources enough to gain from it.
+    get_target_property(linked ${target} LINK_LIBRARIES)
+    get_target_property(options ${target} COMPILE_OPTIONS)
+    set(own_flags ${linked} ${options})
+    list(FILTER own_flags INCLUDE REGEX "PkgConfig::")
     if(own_flags OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         get_target_property(sources ${target} SOURCES)
         list(FILTER sources INCLUDE REGEX "\\.cpp$")

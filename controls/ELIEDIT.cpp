@@ -1,8 +1,8 @@
 #include "controls/ELIEDIT.h"
 
-#include "controls/SingleLine.h"
-#include "controls/SpeedButton.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/widgets/SingleLine.h"
+#include "platform/widgets/SpeedButton.h"
 #include "resources/Resources.h"
 
 #include <QEnterEvent>
@@ -35,18 +35,18 @@ bool IsEntry(Qt::FocusReason reason) {
 
 TCustomEllipsisEdit::TCustomEllipsisEdit(platform::Component* owner, QWidget* parent)
     : QLineEdit(parent), platform::Component(owner) {
-    KeepSingleLine(*this);
+    platform::KeepSingleLine(*this);
     resize(150, 20);
     setTextMargins(0, 0, ButtonWidth, 0);
     setMouseTracking(true);
 
     // Children are freed in creation order: the button first, then the separator.
-    FEllipsisButton = new TSpeedButton(this);
+    FEllipsisButton = new platform::TSpeedButton(this);
     FEllipsisButton->setObjectName(QStringLiteral("EllipsisButton"));
     FEllipsisButton->setFocusPolicy(Qt::NoFocus);
     FEllipsisButton->setCursor(Qt::ArrowCursor);
     FEllipsisButton->SetGlyph(LoadGlyph(QStringLiteral("ELIPSIS")));
-    connect(FEllipsisButton, &TSpeedButton::clicked, this, [this] { ButtonClick(); });
+    connect(FEllipsisButton, &platform::TSpeedButton::clicked, this, [this] { ButtonClick(); });
 
     FSeparatorShape = new QWidget(this);
     FSeparatorShape->setObjectName(QStringLiteral("SeparatorShape"));

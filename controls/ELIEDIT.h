@@ -6,7 +6,9 @@
 #include <QString>
 #include <functional>
 
+namespace platform {
 class TSpeedButton;
+}
 
 // A one-line edit with a small "..." button at its right edge that fires OnEllipsisClick. A right
 // text margin as wide as the button keeps the text from ever running under it.
@@ -41,7 +43,7 @@ private:
     void ButtonClick();
 
     QWidget* FSeparatorShape = nullptr;
-    TSpeedButton* FEllipsisButton = nullptr;
+    platform::TSpeedButton* FEllipsisButton = nullptr;
     bool FAutoSelect = true;
 };
 

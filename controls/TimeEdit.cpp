@@ -1,7 +1,7 @@
 #include "controls/TimeEdit.h"
 
-#include "controls/SingleLine.h"
 #include "platform/rtl/Convert.h"
+#include "platform/widgets/SingleLine.h"
 
 #include <algorithm>
 
@@ -24,7 +24,7 @@ uint16_t TakeField(QString& text) {
 
 TTimeEdit::TTimeEdit(platform::Component* owner, QWidget* parent)
     : QLineEdit(parent), platform::Component(owner) {
-    KeepSingleLine(*this);
+    platform::KeepSingleLine(*this);
     setText(platform::FormatDateTime(TimeFormat, platform::EncodeTime(0, 0, 0, 0)));
     QFont fixedPitch = font();
     fixedPitch.setFamily(QStringLiteral("ＭＳ ゴシック"));

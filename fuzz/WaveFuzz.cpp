@@ -1,6 +1,6 @@
 // Wave files come from wherever the user picked them: every byte sequence must open, decode to
 // its end or be refused, without a crash, a hang or unbounded memory.
-#include "platform/system/WaveDecoder.h"
+#include "platform/sound/WaveDecoder.h"
 
 #include <cstddef>
 #include <cstdint>

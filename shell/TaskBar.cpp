@@ -1,7 +1,7 @@
 #include "shell/TaskBar.h"
 
 #include "platform/application/Application.h"
-#include "platform/system/WindowServices.h"
+#include "platform/windows/WindowServices.h"
 
 #include <chrono>
 #include <cstring>

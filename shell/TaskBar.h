@@ -3,8 +3,8 @@
 #include "platform/component/Component.h"
 #include "platform/graphics/Icon.h"
 #include "platform/messages/Messages.h"
-#include "platform/system/NotifyIcon.h"
-#include "platform/system/PopupMenu.h"
+#include "platform/tray/NotifyIcon.h"
+#include "platform/widgets/PopupMenu.h"
 
 #include <QString>
 #include <condition_variable>

@@ -1,5 +1,5 @@
 #include "DorrikFormFixture.h"
-#include "app/DateTimeSettings.h"
+#include "platform/launch/DateTimeSettings.h"
 #include "shell/TaskBar.h"
 
 #include <QFile>

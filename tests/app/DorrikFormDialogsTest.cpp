@@ -95,7 +95,9 @@ TEST(QtNameFilters, EachEntryEndsInItsPatternsSeparatedByBlanks) {
 
 TEST_F(DorrikFormDialogs, WithoutADesktopEveryChooserIsCancelled) {
     TDorrikForm& form = MakeForm();
-    SetDialogService(nullptr);
+    Services without = CurrentServices();
+    without.Dialogs = nullptr;
+    const InstalledServices installed(without);
     form.WaveSelBtn1->click();
     form.ArmColorBtn->click();
     EXPECT_FALSE(form.PlayBtn1->isEnabled());

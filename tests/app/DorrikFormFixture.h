@@ -12,6 +12,7 @@
 #include "app/DorrikSrc.h"
 #include "platform/application/Application.h"
 #include "platform/rtl/Paths.h"
+#include "platform/services/Services.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -78,6 +79,13 @@ protected:
     ScriptedMessageBox Boxes;
     ScriptedDialogs Dialogs;
     FixedDesktopShell DesktopShell{QStringLiteral("EXPLORER.EXE")};
+    platform::InstalledServices Installed{{.Tray = &Desktop,
+                                           .Sound = &Sound,
+                                           .Launcher = &Shell,
+                                           .MessageBoxes = &Boxes,
+                                           .Dialogs = &Dialogs,
+                                           .Windows = &Desktop,
+                                           .Shell = &DesktopShell}};
     std::vector<QString> Errors;
     int Terminations = 0;
     std::unique_ptr<TDorrikForm> Form;

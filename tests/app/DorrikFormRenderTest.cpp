@@ -34,7 +34,7 @@ bool ShowsAccessKeys(const QWidget& control) {
 // The caption the control draws; a check box may widen a gap in it for a control standing
 // over it.
 QString DrawnCaption(const QWidget& control) {
-    if (const auto* box = dynamic_cast<const TCheckBox*>(&control))
+    if (const auto* box = dynamic_cast<const platform::TCheckBox*>(&control))
         return box->ShownCaption();
     return control.property("text").toString();
 }

@@ -127,7 +127,7 @@ TEST_F(DorrikFormStart, ANotificationAreaKeepsTheWindowAwayAtStart) {
 TEST_F(DorrikFormStart, WithoutAnAnswerOrAnotherShellTheFormStandsMinimized) {
     for (const std::optional<QString>& name :
          {std::optional<QString>(), std::optional<QString>(QStringLiteral("progman.exe"))}) {
-        FixedDesktopShell shell(name);
+        DesktopShell.Set(name);
         TDorrikForm& form = MakeForm();
         EXPECT_FALSE(form.IsExplorer);
         EXPECT_TRUE(form.ShowMainForm);

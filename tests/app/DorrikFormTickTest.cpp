@@ -3,8 +3,8 @@
 
 #include "platform/graphics/Colors.h"
 #include "platform/rtl/DateTime.h"
-#include "platform/system/MessageBox.h"
-#include "platform/system/Sound.h"
+#include "platform/sound/Sound.h"
+#include "platform/windows/MessageBox.h"
 
 #include <cstring>
 #include <gmock/gmock.h>
@@ -413,7 +413,7 @@ TEST_F(DorrikFormTick, TheSettingsWindowKeepsItsIconInsteadOfGettingANewOneEvery
 }
 
 TEST_F(DorrikFormTick, TheMinimizedWindowShowsTheClockAndRestoresAsTheSettingsWindow) {
-    FixedDesktopShell progman(QStringLiteral("progman.exe"));
+    DesktopShell.Set(QStringLiteral("progman.exe"));
     TDorrikForm& form = MakeFormAt(QTime(10, 0, 0));
     form.ShowAtStart();
     EXPECT_TRUE(form.isMinimized());

@@ -1,6 +1,7 @@
 #include "app/ExtUnits.h"
 
-#include "platform/system/ShellExecute.h"
+#include "platform/launch/ShellExecute.h"
+#include "platform/services/Services.h"
 
 #include "ArgumentProbe.h"
 #include "QtPrinters.h"
@@ -86,6 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, NormalizeIntTextTest,
 
 TEST(Launchers, HandTheShellTheirArguments) {
     RecordingShell shell;
+    const InstalledServices installed({.Launcher = &shell});
     ExecuteProgram("/opt/tools/Prog", "-OnlyDraw");
     ExecuteProgram("Prog", "");
     ExecuteProgram("", "");

@@ -1,5 +1,5 @@
-#include "app/Menus.h"
-#include "app/StdCtrls.h"
+#include "platform/widgets/Menus.h"
+#include "platform/widgets/StdCtrls.h"
 
 #include <QMenu>
 #include <gtest/gtest.h>

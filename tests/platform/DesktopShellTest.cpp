@@ -1,5 +1,6 @@
-#include "platform/system/DesktopShell.h"
+#include "platform/tray/DesktopShell.h"
 #include "FixedDesktopShell.h"
+#include "platform/services/Services.h"
 
 #include <QSystemTrayIcon>
 #include <gtest/gtest.h>
@@ -11,11 +12,13 @@ namespace {
 TEST(DesktopShellName, IsProgmanWhenNothingAnswers) {
     EXPECT_EQ(DesktopShellName(), QStringLiteral("progman.exe"));
     FixedDesktopShell silent(std::nullopt);
+    const InstalledServices installed({.Shell = &silent});
     EXPECT_EQ(DesktopShellName(), QStringLiteral("progman.exe"));
 }
 
 TEST(DesktopShellName, IsTheChosenShellsAnswer) {
     FixedDesktopShell shell(QStringLiteral("EXPLORER.EXE"));
+    const InstalledServices installed({.Shell = &shell});
     EXPECT_EQ(DesktopShellName(), QStringLiteral("EXPLORER.EXE"));
 }
 

@@ -1,4 +1,4 @@
-#include "platform/system/EmbeddedIconPainter.h"
+#include "platform/tray/EmbeddedIconPainter.h"
 #include "platform/graphics/LiveIcon.h"
 
 #include <QApplication>

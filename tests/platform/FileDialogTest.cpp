@@ -1,5 +1,5 @@
-#include "platform/system/Dialogs.h"
-#include "platform/system/QtDialogs.h"
+#include "platform/windows/Dialogs.h"
+#include "platform/windows/QtDialogs.h"
 
 #include <QFile>
 #include <QFileSystemModel>

@@ -1,5 +1,5 @@
-#include "platform/system/DesktopLauncher.h"
-#include "platform/system/ShellExecute.h"
+#include "platform/launch/DesktopLauncher.h"
+#include "platform/launch/ShellExecute.h"
 
 #include "ArgumentProbe.h"
 #include "QtPrinters.h"

@@ -1,4 +1,4 @@
-#include "platform/system/LoadedLibrary.h"
+#include "platform/sound/LoadedLibrary.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
-#include "platform/system/MessageBox.h"
-#include "platform/system/QtMessageBox.h"
+#include "platform/windows/MessageBox.h"
+#include "platform/services/Services.h"
+#include "platform/windows/QtMessageBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -27,7 +28,7 @@ TEST(MessageBoxA, WithoutAServiceShowsNothingAndAnswersZero) {
 // The box blocks its caller only: timers and other windows go on while it is open.
 TEST(QtMessageBoxTest, KeepsTheEventLoopGoingUntilClosed) {
     QtMessageBox service;
-    SetMessageBoxService(&service);
+    const InstalledServices installed({.MessageBoxes = &service});
     QWidget other;
     other.show();
     int ticks = 0;
@@ -49,7 +50,6 @@ TEST(QtMessageBoxTest, KeepsTheEventLoopGoingUntilClosed) {
     });
     ticker.start();
     EXPECT_EQ(MessageBoxA(0, QStringLiteral("時刻です"), QStringLiteral("Dorrik"), MB_OK), IDOK);
-    SetMessageBoxService(nullptr);
     EXPECT_GE(ticks, 3);
     EXPECT_EQ(text, QStringLiteral("時刻です"));
     EXPECT_EQ(caption, QStringLiteral("Dorrik"));
@@ -60,7 +60,7 @@ TEST(QtMessageBoxTest, KeepsTheEventLoopGoingUntilClosed) {
 // work (Escape closes the box).
 TEST(QtMessageBoxTest, CopiesItsMessageWithCtrlC) {
     QtMessageBox service;
-    SetMessageBoxService(&service);
+    const InstalledServices installed({.MessageBoxes = &service});
     QApplication::clipboard()->clear();
     QString copied;
     QTimer::singleShot(0, [&] {
@@ -73,7 +73,6 @@ TEST(QtMessageBoxTest, CopiesItsMessageWithCtrlC) {
         QApplication::sendEvent(box, &escape);
     });
     EXPECT_EQ(MessageBoxA(0, QStringLiteral("時刻です"), QStringLiteral("Dorrik"), MB_OK), IDOK);
-    SetMessageBoxService(nullptr);
     EXPECT_EQ(copied, QStringLiteral("---------------------------\nDorrik\n"
                                      "---------------------------\n時刻です\n"
                                      "---------------------------\nOK\n"

@@ -1,5 +1,6 @@
-#include "platform/system/NotifyIcon.h"
-#include "platform/system/QtNotifyArea.h"
+#include "platform/services/Services.h"
+#include "platform/tray/NotifyIcon.h"
+#include "platform/tray/QtNotifyArea.h"
 
 #include "QtPrinters.h"
 
@@ -63,7 +64,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ShellCase>& shell) { return std::string(shell.param.name); });
 
 TEST(NotifyArea, WithoutAnAreaEveryRequestIsRefused) {
-    SetNotifyArea(nullptr);
     const NOTIFYICONDATA data = Record(5, 1);
     EXPECT_FALSE(Shell_NotifyIconA(NIM_ADD, &data));
 }
@@ -71,11 +71,7 @@ TEST(NotifyArea, WithoutAnAreaEveryRequestIsRefused) {
 // The Qt area installed, and a hidden window that receives the icon's mouse messages.
 class QtNotifyAreaTest : public testing::Test {
 protected:
-    QtNotifyAreaTest() { SetNotifyArea(&Area); }
-    ~QtNotifyAreaTest() override {
-        SetNotifyArea(nullptr);
-        DeallocateHWnd(Window);
-    }
+    ~QtNotifyAreaTest() override { DeallocateHWnd(Window); }
 
     bool Send(DWORD message, const NOTIFYICONDATA& data) {
         const bool taken = Shell_NotifyIconA(message, &data);
@@ -84,6 +80,7 @@ protected:
     }
 
     QtNotifyArea Area;
+    InstalledServices Installed{{.Tray = &Area}};
     std::vector<TMessage> Received;
     const HWND Window = AllocateHWnd([this](TMessage& message) { Received.push_back(message); });
 };

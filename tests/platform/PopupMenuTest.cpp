@@ -1,4 +1,4 @@
-#include "platform/system/PopupMenu.h"
+#include "platform/widgets/PopupMenu.h"
 
 #include <QCoreApplication>
 #include <QWidget>

@@ -1,5 +1,6 @@
-#include "platform/system/Sound.h"
+#include "platform/sound/Sound.h"
 #include "RecordingSound.h"
+#include "platform/services/Services.h"
 
 #include <gmock/gmock.h>
 
@@ -44,6 +45,7 @@ TEST(PlayFirstFound, TriesTheThemeThenTheFileThenTheDefaultSound) {
 TEST(PlaySoundA, GoesToTheInstalledPlayerWithItsFlags) {
     EXPECT_FALSE(PlaySoundA(QStringLiteral("a.wav"), 0, SND_ASYNC)) << "no player, no sound";
     RecordingSound sound;
+    const InstalledServices installed({.Sound = &sound});
     EXPECT_TRUE(PlaySoundA(QStringLiteral("a.wav"), 0, SND_ASYNC | SND_NOWAIT));
     EXPECT_THAT(sound.Calls, ElementsAre(RecordingSound::Call{QStringLiteral("a.wav"), 0x2001}));
 }

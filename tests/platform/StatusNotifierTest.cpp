@@ -1,5 +1,5 @@
-#include "platform/system/DBusMenu.h"
-#include "platform/system/StatusNotifierItem.h"
+#include "platform/tray/DBusMenu.h"
+#include "platform/tray/StatusNotifierItem.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,6 +1,6 @@
-#include "platform/system/WaveDecoder.h"
-#include "platform/system/CanberraSound.h"
-#include "platform/system/PulseWaveOutput.h"
+#include "platform/sound/WaveDecoder.h"
+#include "platform/sound/DesktopSoundPlayer.h"
+#include "platform/sound/PulseWaveOutput.h"
 
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -258,7 +258,7 @@ TEST(PulseWaveOutput, WithoutASoundServerPlaysNothingAndEndsCleanly) {
 // The sound server's client and the event-sound library replaced by a library without their
 // functions, as where they are broken: nothing plays, the caller is told, and each says why once.
 // The libraries are looked up once per process, so the player runs in a child of this program.
-TEST(CanberraSound, WithoutItsLibrariesPlaysNothingAndSaysWhy) {
+TEST(DesktopSoundPlayer, WithoutItsLibrariesPlaysNothingAndSaysWhy) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     if (qEnvironmentVariableIsSet("DORRIK_SOUND_CHILD")) {
@@ -268,10 +268,11 @@ TEST(CanberraSound, WithoutItsLibrariesPlaysNothingAndSaysWhy) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
         file.close();
-        CanberraSound sound;
+        DesktopSoundPlayer sound;
         EXPECT_FALSE(sound.PlaySound(wave, SND_ASYNC));
         EXPECT_FALSE(sound.PlaySound(wave, SND_ASYNC));
-        EXPECT_FALSE(sound.PlaySound(QString::fromLatin1(CanberraSound::DefaultEvent), SND_ASYNC));
+        EXPECT_FALSE(
+            sound.PlaySound(QString::fromLatin1(DesktopSoundPlayer::DefaultEvent), SND_ASYNC));
         return;
     }
     const QString standIn =
@@ -285,7 +286,8 @@ TEST(CanberraSound, WithoutItsLibrariesPlaysNothingAndSaysWhy) {
     child.setProcessEnvironment(environment);
     child.start(
         QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(),
-        {QStringLiteral("--gtest_filter=CanberraSound.WithoutItsLibrariesPlaysNothingAndSaysWhy")});
+        {QStringLiteral(
+            "--gtest_filter=DesktopSoundPlayer.WithoutItsLibrariesPlaysNothingAndSaysWhy")});
     ASSERT_TRUE(child.waitForFinished(60000));
     const QString output = QString::fromLocal8Bit(child.readAllStandardOutput());
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();

@@ -1,5 +1,6 @@
 #include "platform/application/Application.h"
-#include "platform/system/QtWindowServices.h"
+#include "platform/services/Services.h"
+#include "platform/windows/QtWindowServices.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -11,13 +12,10 @@ namespace {
 
 class QtWindowServicesTest : public testing::Test {
 protected:
-    QtWindowServicesTest() { SetWindowServices(&Services); }
-    ~QtWindowServicesTest() override {
-        ShowWindow(Application().Handle(), SW_SHOW);
-        SetWindowServices(nullptr);
-    }
+    ~QtWindowServicesTest() override { ShowWindow(Application().Handle(), SW_SHOW); }
 
     QtWindowServices Services;
+    InstalledServices Installed{{.Windows = &Services}};
 };
 
 TEST_F(QtWindowServicesTest, HidingTheApplicationWindowTakesTheProgramOffTheTaskbar) {
@@ -61,7 +59,6 @@ TEST_F(QtWindowServicesTest, ForegroundNeedsAWindowToBringForward) {
 }
 
 TEST(WindowServices, WithoutServicesCallsFailAndTheCursorIsAtTheOrigin) {
-    SetWindowServices(nullptr);
     TPoint point{3, 4};
     EXPECT_FALSE(GetCursorPos(point));
     EXPECT_EQ(point, (TPoint{0, 0}));

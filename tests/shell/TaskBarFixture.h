@@ -2,6 +2,7 @@
 
 #include "RecordingDesktop.h"
 #include "platform/application/Application.h"
+#include "platform/services/Services.h"
 #include "shell/TaskBar.h"
 
 #include <QColor>
@@ -36,6 +37,7 @@ protected:
     }
 
     RecordingDesktop Desktop;
+    platform::InstalledServices Installed{{.Tray = &Desktop, .Windows = &Desktop}};
     std::unique_ptr<platform::Component> Form = std::make_unique<platform::Component>(nullptr);
     TTaskBar* TaskBar = nullptr;
 };

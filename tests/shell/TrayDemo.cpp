@@ -2,8 +2,9 @@
 // and a popup menu on the right button, for a desktop test to click.
 
 #include "platform/application/Application.h"
-#include "platform/system/QtNotifyArea.h"
-#include "platform/system/QtWindowServices.h"
+#include "platform/services/Services.h"
+#include "platform/tray/QtNotifyArea.h"
+#include "platform/windows/QtWindowServices.h"
 #include "shell/TaskBar.h"
 
 #include <QApplication>
@@ -15,9 +16,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QtNotifyArea area;
-    SetNotifyArea(&area);
-    QtWindowServices services;
-    SetWindowServices(&services);
+    QtWindowServices windows;
+    const InstalledServices installed({.Tray = &area, .Windows = &windows});
 
     QImage face(32, 32, QImage::Format_ARGB32);
     face.fill(Qt::transparent);

@@ -1,15 +1,12 @@
 #pragma once
 
-#include "platform/system/DesktopShell.h"
+#include "platform/tray/DesktopShell.h"
 
-// Names the desktop's shell as a test says while it lives; nothing stands for a shell that cannot
+// Names the desktop's shell as a test says once installed; nothing stands for a shell that cannot
 // tell.
 class FixedDesktopShell : public platform::DesktopShell {
 public:
-    explicit FixedDesktopShell(std::optional<QString> name) : FName(std::move(name)) {
-        platform::SetDesktopShell(this);
-    }
-    ~FixedDesktopShell() override { platform::SetDesktopShell(nullptr); }
+    explicit FixedDesktopShell(std::optional<QString> name) : FName(std::move(name)) {}
     FixedDesktopShell(const FixedDesktopShell&) = delete;
     FixedDesktopShell& operator=(const FixedDesktopShell&) = delete;
 

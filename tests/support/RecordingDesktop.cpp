@@ -5,16 +5,6 @@
 
 using namespace platform;
 
-RecordingDesktop::RecordingDesktop() {
-    SetNotifyArea(this);
-    SetWindowServices(this);
-}
-
-RecordingDesktop::~RecordingDesktop() {
-    SetNotifyArea(nullptr);
-    SetWindowServices(nullptr);
-}
-
 bool RecordingDesktop::Notify(DWORD message, const NOTIFYICONDATA& data) {
     static const char* const names[] = {"NIM_ADD", "NIM_MODIFY", "NIM_DELETE"};
     const bool answer = FIcons.Take(message, data);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/system/NotifyIcon.h"
-#include "platform/system/WindowServices.h"
+#include "platform/tray/NotifyIcon.h"
+#include "platform/windows/WindowServices.h"
 
 #include <QImage>
 #include <chrono>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-// Stands in for the notification area and the window services while it lives. It answers as
+// Stands in for the notification area and the window services once installed. It answers as
 // the shell does and records every call, from any thread, in one ordered log.
 class RecordingDesktop : public platform::NotifyArea, public platform::WindowServices {
 public:
@@ -21,8 +21,7 @@ public:
         std::chrono::steady_clock::time_point At;
     };
 
-    RecordingDesktop();
-    ~RecordingDesktop() override;
+    RecordingDesktop() = default;
     RecordingDesktop(const RecordingDesktop&) = delete;
     RecordingDesktop& operator=(const RecordingDesktop&) = delete;
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/system/ShellExecute.h"
+#include "platform/launch/ShellExecute.h"
 
 #include <vector>
 
-// Takes the place of the desktop while it lives and records every launch with its arguments.
+// Takes the place of the desktop once installed and records every launch with its arguments.
 class RecordingShell : public platform::ShellLauncher {
 public:
     struct Call {
@@ -16,8 +16,7 @@ public:
         bool operator==(const Call&) const = default;
     };
 
-    RecordingShell() { platform::SetShellLauncher(this); }
-    ~RecordingShell() override { platform::SetShellLauncher(nullptr); }
+    RecordingShell() = default;
     RecordingShell(const RecordingShell&) = delete;
     RecordingShell& operator=(const RecordingShell&) = delete;
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/system/Sound.h"
+#include "platform/sound/Sound.h"
 
 #include <vector>
 
-// Takes the place of the desktop's sound service while it lives and records every sound.
+// Takes the place of the desktop's sound service once installed and records every sound.
 class RecordingSound : public platform::SoundPlayer {
 public:
     struct Call {
@@ -13,8 +13,7 @@ public:
         bool operator==(const Call&) const = default;
     };
 
-    RecordingSound() { platform::SetSoundPlayer(this); }
-    ~RecordingSound() override { platform::SetSoundPlayer(nullptr); }
+    RecordingSound() = default;
     RecordingSound(const RecordingSound&) = delete;
     RecordingSound& operator=(const RecordingSound&) = delete;
 

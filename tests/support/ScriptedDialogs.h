@@ -1,16 +1,15 @@
 #pragma once
 
-#include "platform/system/Dialogs.h"
+#include "platform/windows/Dialogs.h"
 
 #include <deque>
 #include <vector>
 
-// Takes the place of the desktop's choosers while it lives: records what each chooser was
+// Takes the place of the desktop's choosers once installed: records what each chooser was
 // opened with and answers with the next scripted choice; with none left, the user cancels.
 class ScriptedDialogs : public platform::DialogService {
 public:
-    ScriptedDialogs() { platform::SetDialogService(this); }
-    ~ScriptedDialogs() override { platform::SetDialogService(nullptr); }
+    ScriptedDialogs() = default;
     ScriptedDialogs(const ScriptedDialogs&) = delete;
     ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
 

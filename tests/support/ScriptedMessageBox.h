@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/system/MessageBox.h"
+#include "platform/windows/MessageBox.h"
 
 #include <functional>
 #include <vector>
 
-// Takes the place of the desktop's message boxes while it lives: records every box and, while a
+// Takes the place of the desktop's message boxes once installed: records every box and, while a
 // box is "open", runs WhileShown (a test's stand-in for what the box's own event loop would
 // dispatch), then answers OK.
 class ScriptedMessageBox : public platform::MessageBoxService {
@@ -18,8 +18,7 @@ public:
         bool operator==(const Call&) const = default;
     };
 
-    ScriptedMessageBox() { platform::SetMessageBoxService(this); }
-    ~ScriptedMessageBox() override { platform::SetMessageBoxService(nullptr); }
+    ScriptedMessageBox() = default;
     ScriptedMessageBox(const ScriptedMessageBox&) = delete;
     ScriptedMessageBox& operator=(const ScriptedMessageBox&) = delete;
 

@@ -1,0 +1,157 @@
+#include "platform/tray/StatusNotifierItem.h"
+
+#include <QCoreApplication>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QtEndian>
+#include <atomic>
+
+namespace platform {
+
+const QString StatusNotifierItem::ItemPath = QStringLiteral("/StatusNotifierItem");
+const QString StatusNotifierItem::MenuPath = QStringLiteral("/MenuBar");
+
+namespace {
+
+void RegisterTypes() {
+    static const bool registered = [] {
+        qDBusRegisterMetaType<SniPixmap>();
+        qDBusRegisterMetaType<QList<SniPixmap>>();
+        qDBusRegisterMetaType<SniToolTip>();
+        return true;
+    }();
+    (void)registered;
+}
+
+// A name for the item's own connection, new for each item.
+QString NewConnectionName() {
+    static std::atomic<int> made = 0;
+    return QStringLiteral("dorrik-status-notifier-%1").arg(++made);
+}
+
+SniPixmap PixmapOf(const QImage& image) {
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    SniPixmap pixmap{argb.width(), argb.height(), {}};
+    pixmap.Data.resize(qsizetype(argb.width()) * argb.height() * 4);
+    auto* out = reinterpret_cast<quint32*>(pixmap.Data.data());
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            *out++ = qToBigEndian<quint32>(row[x]);
+    }
+    return pixmap;
+}
+
+} // namespace
+
+StatusNotifierItem::StatusNotifierItem(QMenu* menu)
+    : FConnectionName(NewConnectionName()),
+      FConnection(QDBusConnection::connectToBus(QDBusConnection::SessionBus, FConnectionName)) {
+    RegisterTypes();
+    // The name panels expect, with the unique name as a fallback should it be taken.
+    static std::atomic<int> items = 0;
+    const QString name = QStringLiteral("org.kde.StatusNotifierItem-%1-%2")
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(++items);
+    FService = FConnection.registerService(name) ? name : FConnection.baseService();
+    FMenu = std::make_unique<DBusMenuExporter>(FConnection, MenuPath);
+    FMenu->SetMenu(menu);
+    auto* adaptor = new StatusNotifierItemAdaptor(this);
+    connect(this, &StatusNotifierItem::NewIcon, adaptor, &StatusNotifierItemAdaptor::NewIcon);
+    connect(this, &StatusNotifierItem::NewToolTip, adaptor, &StatusNotifierItemAdaptor::NewToolTip);
+    FConnection.registerObject(ItemPath, this, QDBusConnection::ExportAdaptors);
+}
+
+StatusNotifierItem::~StatusNotifierItem() {
+    FConnection.unregisterObject(ItemPath);
+    FMenu.reset();
+    // The watcher drops the item as its name leaves the bus.
+    QDBusConnection::disconnectFromBus(FConnectionName);
+}
+
+void StatusNotifierItem::Register() {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
+        QStringLiteral("org.kde.StatusNotifierWatcher"),
+        QStringLiteral("RegisterStatusNotifierItem"));
+    call << FService;
+    // Not waited for: a watcher that never answers must not stop the clock.
+    FConnection.call(call, QDBus::NoBlock);
+}
+
+void StatusNotifierItem::Show(const std::vector<QImage>& images, const QString& tip) {
+    QList<SniPixmap> pixmaps = PixmapsOf(images);
+    if (pixmaps != FPixmaps) {
+        FPixmaps = std::move(pixmaps);
+        emit NewIcon();
+    }
+    if (tip != FTip) {
+        FTip = tip;
+        emit NewToolTip();
+    }
+}
+
+void StatusNotifierItem::SetMenu(QMenu* menu) {
+    FMenu->SetMenu(menu);
+}
+
+QList<SniPixmap> StatusNotifierItem::PixmapsOf(const std::vector<QImage>& images) {
+    QList<SniPixmap> pixmaps;
+    for (const QImage& image : images)
+        pixmaps.append(PixmapOf(image));
+    return pixmaps;
+}
+
+StatusNotifierItemAdaptor::StatusNotifierItemAdaptor(StatusNotifierItem* item)
+    : QDBusAbstractAdaptor(item), FItem(item) {}
+
+QString StatusNotifierItemAdaptor::Id() const {
+    return QCoreApplication::applicationName();
+}
+
+QString StatusNotifierItemAdaptor::Title() const {
+    return QCoreApplication::applicationName();
+}
+
+void StatusNotifierItemAdaptor::ContextMenu(int x, int y) {
+    emit FItem->Activated(QSystemTrayIcon::Context, QPoint(x, y));
+}
+
+void StatusNotifierItemAdaptor::Activate(int x, int y) {
+    emit FItem->Activated(QSystemTrayIcon::Trigger, QPoint(x, y));
+}
+
+void StatusNotifierItemAdaptor::SecondaryActivate(int x, int y) {
+    emit FItem->Activated(QSystemTrayIcon::MiddleClick, QPoint(x, y));
+}
+
+QDBusArgument& operator<<(QDBusArgument& argument, const SniPixmap& pixmap) {
+    argument.beginStructure();
+    argument << pixmap.Width << pixmap.Height << pixmap.Data;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, SniPixmap& pixmap) {
+    argument.beginStructure();
+    argument >> pixmap.Width >> pixmap.Height >> pixmap.Data;
+    argument.endStructure();
+    return argument;
+}
+
+QDBusArgument& operator<<(QDBusArgument& argument, const SniToolTip& tip) {
+    argument.beginStructure();
+    argument << tip.IconName << tip.Pixmaps << tip.Title << tip.Text;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, SniToolTip& tip) {
+    argument.beginStructure();
+    argument >> tip.IconName >> tip.Pixmaps >> tip.Title >> tip.Text;
+    argument.endStructure();
+    return argument;
+}
+
+} // namespace platform

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "platform/tray/DBusMenu.h"
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusObjectPath>
+#include <QImage>
+#include <QMenu>
+#include <QObject>
+#include <QPoint>
+#include <QSystemTrayIcon>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+// One picture of an item, (iiay): ARGB32 pixels in network byte order, row by row.
+struct SniPixmap {
+    int Width = 0;
+    int Height = 0;
+    QByteArray Data;
+    bool operator==(const SniPixmap&) const = default;
+};
+
+// An item's tip, (sa(iiay)ss): an icon by name or pictures, a title and a text.
+struct SniToolTip {
+    QString IconName;
+    QList<SniPixmap> Pixmaps;
+    QString Title;
+    QString Text;
+};
+
+// An icon of the notification area as a StatusNotifierItem panel shows it: the item on
+// /StatusNotifierItem and its menu on /MenuBar, on a connection of its own to the session bus
+// (so every item has its own name), registered with the panel's watcher.
+class StatusNotifierItem : public QObject {
+    Q_OBJECT
+public:
+    // The item path and the menu path on the item's connection.
+    static const QString ItemPath;
+    static const QString MenuPath;
+
+    explicit StatusNotifierItem(QMenu* menu);
+    ~StatusNotifierItem() override;
+
+    // Asks the watcher now on the bus to show the item.
+    void Register();
+    // Takes the item's pictures (the same face at several sizes) and tip; the panel hears once
+    // of each that changed.
+    void Show(const std::vector<QImage>& images, const QString& tip);
+    void SetMenu(QMenu* menu);
+
+    // The pictures as the protocol carries them, one a size.
+    static QList<SniPixmap> PixmapsOf(const std::vector<QImage>& images);
+
+    // What the panel reads.
+    const QList<SniPixmap>& Pixmaps() const { return FPixmaps; }
+    SniToolTip ToolTip() const { return {{}, {}, FTip, {}}; }
+
+signals:
+    // The panel's click, at the screen point it gave.
+    void Activated(QSystemTrayIcon::ActivationReason reason, QPoint at);
+    void NewIcon();
+    void NewToolTip();
+
+private:
+    QString FConnectionName;
+    QDBusConnection FConnection;
+    // The bus name the item is registered under.
+    QString FService;
+    std::unique_ptr<DBusMenuExporter> FMenu;
+    QList<SniPixmap> FPixmaps;
+    QString FTip;
+};
+
+// The org.kde.StatusNotifierItem interface of an item.
+class StatusNotifierItemAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierItem")
+    Q_PROPERTY(QString Category READ Category)
+    Q_PROPERTY(QString Id READ Id)
+    Q_PROPERTY(QString Title READ Title)
+    Q_PROPERTY(QString Status READ Status)
+    Q_PROPERTY(int WindowId READ WindowId)
+    Q_PROPERTY(QString IconThemePath READ Empty)
+    Q_PROPERTY(QDBusObjectPath Menu READ Menu)
+    Q_PROPERTY(bool ItemIsMenu READ ItemIsMenu)
+    Q_PROPERTY(QString IconName READ Empty)
+    Q_PROPERTY(QList<platform::SniPixmap> IconPixmap READ IconPixmap)
+    Q_PROPERTY(QString OverlayIconName READ Empty)
+    Q_PROPERTY(QList<platform::SniPixmap> OverlayIconPixmap READ NoPixmaps)
+    Q_PROPERTY(QString AttentionIconName READ Empty)
+    Q_PROPERTY(QList<platform::SniPixmap> AttentionIconPixmap READ NoPixmaps)
+    Q_PROPERTY(QString AttentionMovieName READ Empty)
+    Q_PROPERTY(platform::SniToolTip ToolTip READ ToolTip)
+public:
+    explicit StatusNotifierItemAdaptor(StatusNotifierItem* item);
+
+    QString Category() const { return QStringLiteral("ApplicationStatus"); }
+    QString Id() const;
+    QString Title() const;
+    QString Status() const { return QStringLiteral("Active"); }
+    int WindowId() const { return 0; }
+    QString Empty() const { return {}; }
+    QDBusObjectPath Menu() const { return QDBusObjectPath(StatusNotifierItem::MenuPath); }
+    bool ItemIsMenu() const { return false; }
+    QList<SniPixmap> IconPixmap() const { return FItem->Pixmaps(); }
+    QList<SniPixmap> NoPixmaps() const { return {}; }
+    SniToolTip ToolTip() const { return FItem->ToolTip(); }
+
+public slots:
+    void ContextMenu(int x, int y);
+    void Activate(int x, int y);
+    void SecondaryActivate(int x, int y);
+    // The program has no use for the wheel.
+    void Scroll(int, const QString&) {}
+
+signals:
+    void NewTitle();
+    void NewIcon();
+    void NewAttentionIcon();
+    void NewOverlayIcon();
+    void NewToolTip();
+    void NewStatus(const QString& status);
+
+private:
+    StatusNotifierItem* FItem;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const SniPixmap& pixmap);
+const QDBusArgument& operator>>(const QDBusArgument& argument, SniPixmap& pixmap);
+QDBusArgument& operator<<(QDBusArgument& argument, const SniToolTip& tip);
+const QDBusArgument& operator>>(const QDBusArgument& argument, SniToolTip& tip);
+
+} // namespace platform
+
+Q_DECLARE_METATYPE(platform::SniPixmap)
+Q_DECLARE_METATYPE(platform::SniToolTip)

@@ -1,0 +1,46 @@
+#include "platform/widgets/Menus.h"
+
+namespace platform {
+
+TMenuItem::TMenuItem(Component* owner) : Component(owner) {
+    QObject::connect(&FAction, &QAction::triggered, [this] {
+        // Qt flips a checkable action by itself; the program decides the mark.
+        FAction.setChecked(FChecked);
+        if (OnClick)
+            OnClick(this);
+    });
+}
+
+TMenuItem::~TMenuItem() {
+    FAction.setMenu(nullptr);
+}
+
+void TMenuItem::SetCaption(const QString& value) {
+    FCaption = value;
+    // A separator with text would be drawn as a section title showing the "-".
+    const bool separator = value == QStringLiteral("-");
+    FAction.setSeparator(separator);
+    FAction.setText(separator ? QString() : value);
+}
+
+void TMenuItem::SetChecked(bool value) {
+    FChecked = value;
+    FAction.setCheckable(value || FAction.isCheckable());
+    FAction.setChecked(value);
+}
+
+void TMenuItem::SetDefault(bool value) {
+    QFont font = FAction.font();
+    font.setBold(value);
+    FAction.setFont(font);
+}
+
+void TMenuItem::Add(TMenuItem* item) {
+    if (!FSubMenu) {
+        FSubMenu = std::make_unique<QMenu>();
+        FAction.setMenu(FSubMenu.get());
+    }
+    FSubMenu->addAction(&item->Action());
+}
+
+} // namespace platform
