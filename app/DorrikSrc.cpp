@@ -212,6 +212,7 @@ void TDorrikForm::ApplyStoredProperties() {
     ArmColorDlg->SetColor(clWhite);
     BuildMenu();
     BindHandlers();
+    DefineTimeEvents();
 }
 
 void TDorrikForm::ApplyLayoutProperties() {
@@ -624,15 +625,10 @@ QuietPlan TDorrikForm::PlanQuietSeconds() {
     if (!IsExplorer || isVisible() || !Clock->AutoUpdate() || !sameSecond || sizes.empty() ||
         !TaskBar->PreparedIcon(TaskBar->Icon()->Images()))
         return plan;
-    // A second at which a check may find something is ticked on the event loop: the next
-    // minute's (the hour, the date), the fixed time's.
+    // A second that may hold an event is ticked on the event loop; the faces drawn ahead keep the
+    // minute's hands, so the plan ends with the minute.
     const int current = SecondOfDay(Clock->Time());
-    int count = 59 - Clock->Sec();
-    if (AlermChk->Checked()) {
-        const int ahead = SecondOfDay(AlermEdit->TimeValue) - current;
-        if (ahead > 0)
-            count = std::min(count, ahead - 1);
-    }
+    const int count = TimeEvents.QuietSecondsAfter(current, 59 - Clock->Sec());
     for (int i = 1; i <= count; ++i) {
         std::function<void()> show =
             TaskBar->PreparedIcon(DrawFaces(sizes, uint16_t(Clock->Sec() + i)));
@@ -644,8 +640,7 @@ QuietPlan TDorrikForm::PlanQuietSeconds() {
         return plan;
     const TDateTime read = Clock->ReadAt();
     plan.FirstSecond = planned.toMSecsSinceEpoch() / 1000 + 1;
-    if (TimerStart && TimerChk->Checked())
-        plan.ElapsedLimit = *TimerStart + StrToIntDef(TimerEdit->text(), 0) * int64_t(60 * 1000);
+    plan.ElapsedLimit = TimeEvents.SteadyLimit();
     plan.Ended = [this, read, current](int shown) {
         if (shown == 0)
             return;
@@ -682,48 +677,69 @@ void TDorrikForm::changeEvent(QEvent* event) {
         ShowWindowRole();
 }
 
-void TDorrikForm::CheckTime(TDateTime now) {
-    const uint16_t hour = HourOfTime(Clock->Time());
-    const bool changed = hour != Clock->Tag();
-    Clock->SetTag(hour);
-    const bool fixedTimeReached = FixedTimeReached(now);
-    if (changed && hour == 0)
-        ExecuteProgram(ExecEdit->text(), ExecOptEdit->text());
-
-    if (TimerStart && TimerChk->Checked()) {
-        // "N minutes" is time gone by, whatever the wall clock is set to meanwhile.
-        const int64_t minutes = StrToIntDef(TimerEdit->text(), 0);
-        if (ElapsedMSecs() - *TimerStart > minutes * 60 * 1000) {
-            WavePlayBtnClick(PlayBtn4);
-            TimerChk->SetChecked(false);
-            TimerSel->SetChecked(false);
-            TimerChkClick(TimerChk);
-            MessageBoxA(0, QStringLiteral("時刻です"), QStringLiteral("Dorrik"), MB_OK);
-            return;
-        }
-    }
-    if (AlermChk->Checked() && fixedTimeReached) {
-        WavePlayBtnClick(PlayBtn3);
-        MessageBoxA(0, QStringLiteral("時刻です"), QStringLiteral("Dorrik"), MB_OK);
-        return;
-    }
-    if (!changed)
-        return;
-    if (Time2Chk->Checked() && hour % 12 == 0)
-        WavePlayBtnClick(PlayBtn2);
-    else if (Time1Chk->Checked())
-        WavePlayBtnClick(PlayBtn1);
+void TDorrikForm::DefineTimeEvents() {
+    TimeEvents.Add(
+        {.DueAt = [](const CheckMoment& at) { return at.HourChanged() && at.Hour() == 0; },
+         .Run = [this] { ExecuteProgram(ExecEdit->text(), ExecOptEdit->text()); }});
+    // "N minutes" is time gone by, whatever the wall clock is set to meanwhile.
+    TimeEvents.Add({.DueAfter = [this]() -> std::optional<int64_t> {
+                        if (!TimerStart || !TimerChk->Checked())
+                            return std::nullopt;
+                        return *TimerStart + StrToIntDef(TimerEdit->text(), 0) * int64_t(60 * 1000);
+                    },
+                    .Run =
+                        [this] {
+                            WavePlayBtnClick(PlayBtn4);
+                            TimerChk->SetChecked(false);
+                            TimerSel->SetChecked(false);
+                            TimerChkClick(TimerChk);
+                            ShowTimeBox();
+                        },
+                    .Alarm = true});
+    TimeEvents.Add({.DueAt =
+                        [this](const CheckMoment& at) {
+                            return AlermChk->Checked() &&
+                                   FixedTimeDue(SecondOfDay(AlermEdit->TimeValue), at.Second,
+                                                at.PreviousSecond);
+                        },
+                    .Run =
+                        [this] {
+                            WavePlayBtnClick(PlayBtn3);
+                            ShowTimeBox();
+                        },
+                    .Alarm = true});
+    TimeEvents.Add({.DueAt =
+                        [this](const CheckMoment& at) {
+                            return at.HourChanged() && Time2Chk->Checked() && at.Hour() % 12 == 0;
+                        },
+                    .Run = [this] { WavePlayBtnClick(PlayBtn2); },
+                    .Alarm = true});
+    TimeEvents.Add(
+        {.DueAt = [this](const CheckMoment& at) { return at.HourChanged() && Time1Chk->Checked(); },
+         .Run = [this] { WavePlayBtnClick(PlayBtn1); },
+         .Alarm = true});
 }
 
-bool TDorrikForm::FixedTimeReached(TDateTime now) {
+CheckMoment TDorrikForm::MomentAt(TDateTime now) const {
     const bool recent =
         FLastSecond && now >= FLastCheck && (now - FLastCheck) * SecondsPerDay <= MaxLateSeconds;
-    const int current = SecondOfDay(Clock->Time());
-    const bool due = FixedTimeDue(SecondOfDay(AlermEdit->TimeValue), current,
-                                  recent ? FLastSecond : std::nullopt);
-    FLastSecond = current;
+    return {.Second = SecondOfDay(Clock->Time()),
+            .PreviousHour = int(Clock->Tag()),
+            .PreviousSecond = recent ? FLastSecond : std::nullopt,
+            .Elapsed = ElapsedMSecs()};
+}
+
+void TDorrikForm::CheckTime(TDateTime now) {
+    const CheckMoment moment = MomentAt(now);
+    Clock->SetTag(HourOfTime(Clock->Time()));
+    FLastSecond = moment.Second;
     FLastCheck = now;
-    return due;
+    for (const TickEvent* event : TimeEvents.Due(moment))
+        event->Run();
+}
+
+void TDorrikForm::ShowTimeBox() {
+    MessageBoxA(0, QStringLiteral("時刻です"), QStringLiteral("Dorrik"), MB_OK);
 }
 
 void TDorrikForm::WavePlayBtnClick(Component* Sender) {

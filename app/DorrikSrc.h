@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/FormLayout.h"
+#include "app/TickEvents.h"
 #include "platform/application/QuietSeconds.h"
 #include "platform/graphics/LiveIcon.h"
 #include "platform/rtl/DateTime.h"
@@ -31,9 +32,6 @@ int SecondOfDay(platform::TDateTime time);
 // was, unless part of it would be off the screen. Past the screen's far edge it starts over at 0;
 // before the near edge (negative), or reaching past the far one, it is moved just onto the screen.
 int OntoScreen(int stored, int windowExtent, int screenExtent);
-
-// How late a tick may come and still sound the fixed time of the second it passed over.
-inline constexpr int MaxLateSeconds = 5;
 
 // Whether a check that samples second current reaches the fixed second alarm: at that very
 // second, or when it passed over it since the previous check (the second previous sampled, given
@@ -132,6 +130,8 @@ public:
     void ClockClockTime(platform::Component* Sender, uint16_t Hour, uint16_t Min, uint16_t Sec);
     // The chimes, the alarm, the timer and the date's launch, for the time this tick read.
     void CheckTime(platform::TDateTime now);
+    // What the tick checks for: the date's launch, the countdown, the fixed time and the chimes.
+    TickEvents TimeEvents;
     // The seconds after this tick, to the minute's end, that would only move the second hand of
     // the icon in the tray: their faces, shown without the event loop. None while the window is
     // open, short of the fixed time, and only while the countdown has not run out.
@@ -165,9 +165,11 @@ private:
     void StandAsMinimizedWindow();
     void ReadSettings();
     void ShowWaveSlot(int slot);
-    // The alarm that opens the box: its sound, then the box.
-    void RingAlarm(platform::TButton* playButton);
-    bool FixedTimeReached(platform::TDateTime now);
+    // The box the fixed time and the countdown open.
+    void ShowTimeBox();
+    void DefineTimeEvents();
+    // The moment the tick at now checks, with what the check before it saw.
+    CheckMoment MomentAt(platform::TDateTime now) const;
     // The icon's faces at the sizes the area shows it at, or else the window icon's, with the
     // second hand at second sec of the clock's minute.
     std::vector<QImage> DrawFaces(uint16_t sec);
@@ -187,7 +189,7 @@ private:
     QString FCaption;
     // Set once the settings have had their last save and the program is on its way out.
     bool FEnding = false;
-    // The second the previous fixed-time check sampled and when (by Now) it ran.
+    // The second the previous check sampled and when (by Now) it ran.
     std::optional<int> FLastSecond;
     platform::TDateTime FLastCheck = 0;
 };

@@ -522,6 +522,55 @@ TEST_F(QuietSecondsAfterTick, TheCountdownBoundsThemOnTheSteadyClock) {
     EXPECT_EQ(*plan.ElapsedLimit, *form.TimerStart + 3 * 60 * 1000);
 }
 
+// An event added to those the tick checks is heard at its second, and the seconds before it that
+// only move the hand end short of it: on the wall clock, and on the steady clock.
+TEST_F(QuietSecondsAfterTick, AnEventAddedIsHeardByTheTickAndTheQuietSecondsEndBeforeIt) {
+    TDorrikForm& form = TrayFormAt(QTime(10, 0, 10));
+    std::vector<QString> heard;
+    form.TimeEvents.Add({.DueAt = [](const CheckMoment& at) { return at.Second == 10 * 3600 + 20; },
+                         .Run = [&heard] { heard.push_back(QStringLiteral("10:00:20")); },
+                         .Alarm = true});
+    const int64_t steadyDue = ElapsedMSecs() + 25'000;
+    form.TimeEvents.Add({.DueAfter = [steadyDue] { return std::optional<int64_t>(steadyDue); },
+                         .Run = [&heard] { heard.push_back(QStringLiteral("steady")); }});
+    const QuietPlan plan = form.PlanQuietSeconds();
+    EXPECT_EQ(plan.Shows.size(), 9u);
+    EXPECT_EQ(plan.ElapsedLimit, steadyDue);
+    TickAt(QTime(10, 0, 19));
+    EXPECT_THAT(heard, IsEmpty());
+    TickAt(QTime(10, 0, 20));
+    EXPECT_THAT(heard, ElementsAre(QStringLiteral("10:00:20")));
+    TickAt(QTime(10, 0, 36));
+    EXPECT_THAT(heard, ElementsAre(QStringLiteral("10:00:20"), QStringLiteral("steady")));
+}
+
+TEST(TickEvents, QuietSecondsEndBeforeTheFirstSecondThatHoldsAnEvent) {
+    TickEvents events;
+    events.Add({.DueAt = [](const CheckMoment& at) { return at.HourChanged(); }});
+    const int beforeMidnight = 24 * 3600 - 10;
+    EXPECT_EQ(events.QuietSecondsAfter(beforeMidnight, 30), 9) << "the date turns at 00:00:00";
+    EXPECT_EQ(events.QuietSecondsAfter(10 * 3600, 59), 59) << "within an hour";
+    EXPECT_EQ(events.QuietSecondsAfter(10 * 3600 + 3599, 59), 0) << "the hour turns next";
+}
+
+TEST(TickEvents, DueInOrderUpToTheFirstAlarm) {
+    std::vector<int> ran;
+    TickEvents events;
+    const auto add = [&](int n, bool due, bool alarm) {
+        events.Add({.DueAt = [due](const CheckMoment&) { return due; },
+                    .Run = [&ran, n] { ran.push_back(n); },
+                    .Alarm = alarm});
+    };
+    add(1, true, false);
+    add(2, false, true);
+    add(3, true, true);
+    add(4, true, true);
+    add(5, true, false);
+    for (const TickEvent* event : events.Due({.Second = 0}))
+        event->Run();
+    EXPECT_THAT(ran, ElementsAre(1, 3));
+}
+
 TEST_F(QuietSecondsAfterTick, EachShowsWhatTheTickOfItsSecondShows) {
     TDorrikForm& form = TrayFormAt(QTime(10, 0, 55));
     const QuietPlan plan = form.PlanQuietSeconds();
