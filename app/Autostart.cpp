@@ -1,9 +1,10 @@
 #include "app/Autostart.h"
 
+#include "platform/profile/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -67,10 +68,10 @@ AutostartResult SetAutostart(bool on, const QString& program) {
                     .arg(program)};
     if (!QDir().mkpath(QFileInfo(path).path()))
         return {false, QStringLiteral("Cannot create the folder of %1.").arg(path)};
-    QSaveFile entry(path);
-    if (!entry.open(QIODevice::WriteOnly) || entry.write(AutostartEntry(program).toUtf8()) < 0 ||
-        !entry.commit())
-        return {false, QStringLiteral("Cannot write %1: %2").arg(path, entry.errorString())};
+    if (const std::error_code error =
+            platform::ReplaceFileContents(path, AutostartEntry(program).toUtf8()))
+        return {false, QStringLiteral("Cannot write %1: %2")
+                           .arg(path, QString::fromStdString(error.message()))};
     return {true,
             QStringLiteral("Wrote the autostart entry %1; Dorrik now starts with the session.")
                 .arg(path)};
