@@ -46,7 +46,7 @@ template <class Read> auto ReadReported(Read read) -> std::optional<decltype(rea
 // time and ring at another.
 TDateTime TimeOfDay(TDateTime value) {
     if (!(value >= 0 && value < 1))
-        throw EConvertError(QStringLiteral("'%1' は時刻ではありません").arg(FloatToStr(value)));
+        throw EConvertError(TDorrikForm::tr("'%1' は時刻ではありません").arg(FloatToStr(value)));
     return value;
 }
 
@@ -203,11 +203,10 @@ void TDorrikForm::ApplyStoredProperties() {
     TaskBar->SetPopupMenuRight(RMenu);
     IniGT->SetDefaultDir(ddApplication);
     IniGT->SetFence(fnVer11Mode);
-    OpenDlg->SetFilter(QStringLiteral("ｳｪｰﾌﾞﾌｧｲﾙ(*.wav)|*.wav|全てのﾌｧｲﾙ(*.*)|*.*"));
-    OpenDlg->SetTitle(QStringLiteral("ｳｪｰﾌﾞﾌｧｲﾙを選択してください"));
-    ExecOpenDlg->SetFilter(
-        QStringLiteral("実行ﾌｧｲﾙ(*.exe;*.com;*.bat)|*.exe;*.com;*.bat|全てのﾌｧｲﾙ(*.*)|*.*"));
-    ExecOpenDlg->SetTitle(QStringLiteral("実行ﾌｧｲﾙを選択してください"));
+    OpenDlg->SetFilter(tr("ｳｪｰﾌﾞﾌｧｲﾙ(*.wav)|*.wav|全てのﾌｧｲﾙ(*.*)|*.*"));
+    OpenDlg->SetTitle(tr("ｳｪｰﾌﾞﾌｧｲﾙを選択してください"));
+    ExecOpenDlg->SetFilter(tr("実行ﾌｧｲﾙ(*.exe;*.com;*.bat)|*.exe;*.com;*.bat|全てのﾌｧｲﾙ(*.*)|*.*"));
+    ExecOpenDlg->SetTitle(tr("実行ﾌｧｲﾙを選択してください"));
     ArmColorDlg->SetCtl3D(true);
     ArmColorDlg->SetColor(clWhite);
     BuildMenu();
@@ -239,22 +238,22 @@ void TDorrikForm::ApplyLayoutFonts() {
 
 void TDorrikForm::BuildMenu() {
     const std::pair<TMenuItem*, const char*> captions[] = {
-        {ConfigSel, "設定画面(&F)"},
+        {ConfigSel, QT_TR_NOOP("設定画面(&F)")},
         {Sep3, "-"},
-        {HideSArmSel, "秒針は表示しない(&S)"},
-        {AlermMenuSel, "ｱﾗｰﾑ(&A)"},
-        {Time1Sel, "１時間おき(&1)"},
-        {Time2Sel, "12時間おき(&2)"},
-        {AlermSel, "定時(&L)  :"},
-        {TimerSel, "ﾀｲﾏｰ(&T) :"},
-        {ExternalSel, "拡張(&E)"},
-        {RunExecSel, "日付変更時ﾌﾟﾛｸﾞﾗﾑを実行(&R)"},
+        {HideSArmSel, QT_TR_NOOP("秒針は表示しない(&S)")},
+        {AlermMenuSel, QT_TR_NOOP("ｱﾗｰﾑ(&A)")},
+        {Time1Sel, QT_TR_NOOP("１時間おき(&1)")},
+        {Time2Sel, QT_TR_NOOP("12時間おき(&2)")},
+        {AlermSel, QT_TR_NOOP("定時(&L)  :")},
+        {TimerSel, QT_TR_NOOP("ﾀｲﾏｰ(&T) :")},
+        {ExternalSel, QT_TR_NOOP("拡張(&E)")},
+        {RunExecSel, QT_TR_NOOP("日付変更時ﾌﾟﾛｸﾞﾗﾑを実行(&R)")},
         {Sep2, "-"},
-        {TimeSel, "時刻の設定(&T)"},
+        {TimeSel, QT_TR_NOOP("時刻の設定(&T)")},
         {Sep1, "-"},
-        {ExitSel, "終了(&X)"}};
+        {ExitSel, QT_TR_NOOP("終了(&X)")}};
     for (const auto& [item, caption] : captions)
-        item->SetCaption(QString::fromUtf8(caption));
+        item->SetCaption(tr(caption));
     Time2Sel->SetTag(1);
     AlermSel->SetTag(2);
     TimerSel->SetTag(3);
@@ -739,7 +738,7 @@ void TDorrikForm::CheckTime(TDateTime now) {
 }
 
 void TDorrikForm::ShowTimeBox() {
-    MessageBoxA(0, QStringLiteral("時刻です"), QStringLiteral("Dorrik"), MB_OK);
+    MessageBoxA(0, tr("時刻です"), QStringLiteral("Dorrik"), MB_OK);
 }
 
 void TDorrikForm::WavePlayBtnClick(Component* Sender) {
@@ -779,9 +778,9 @@ void TDorrikForm::AlermChkClick(Component*) {
 }
 
 QString TDorrikForm::TimerCaption(const QString& minutes) const {
-    return QStringLiteral("ﾀｲﾏｰ(&T) : ") + minutes + QStringLiteral(" 分後");
+    return tr("ﾀｲﾏｰ(&T) : %1 分後").arg(minutes);
 }
 
 QString TDorrikForm::AlermCaption() const {
-    return QStringLiteral("定時(&L)  : ") + AlermEdit->text();
+    return tr("定時(&L)  : %1").arg(AlermEdit->text());
 }

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exceptions.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -32,7 +33,8 @@ void WriteSignal(int) {
 
 ShutdownSignals::ShutdownSignals(std::function<void()> onSignal) : FOnSignal(std::move(onSignal)) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe.data()) != 0)
-        throw platform::EOutOfResources(QStringLiteral("シグナルを受け取れません"));
+        throw platform::EOutOfResources(
+            QCoreApplication::translate("ShutdownSignals", "シグナルを受け取れません"));
     FNotifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, this);
     connect(FNotifier, &QSocketNotifier::activated, this, &ShutdownSignals::Received);
     struct sigaction action = {};

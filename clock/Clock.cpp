@@ -243,8 +243,7 @@ void TClock::SetFont(const TFont& value) {
 
 void TClock::RequireParent() const {
     if (!parentWidget())
-        throw EInvalidOperation(
-            QStringLiteral("ｺﾝﾄﾛｰﾙ '%1' は親ｳｨﾝﾄﾞｳを持っていません").arg(Name()));
+        throw EInvalidOperation(TClock::tr("ｺﾝﾄﾛｰﾙ '%1' は親ｳｨﾝﾄﾞｳを持っていません").arg(Name()));
 }
 
 QImage& TClock::SurfaceForDrawing() {

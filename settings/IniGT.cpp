@@ -4,6 +4,7 @@
 #include "platform/rtl/Paths.h"
 #include "settings/FileText.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -15,8 +16,9 @@ constexpr char DoubleQuote = '\x22';
 constexpr char OpeningBracket = '\xA2';
 constexpr char ClosingBracket = '\xA3';
 
-const QString DesignWarning = QStringLiteral("fnVer11Mode以外の値にすると、TIniGTのVer1.0とVer1."
-                                             "1で書き込んだﾌｧｲﾙを正しく読めない事があります。");
+const char* const DesignWarning =
+    QT_TRANSLATE_NOOP("TIniGT", "fnVer11Mode以外の値にすると、TIniGTのVer1.0とVer1."
+                                "1で書き込んだﾌｧｲﾙを正しく読めない事があります。");
 
 // Names and values in the file's encoding (settings/FileText.h).
 QByteArray Bytes(const QString& text) {
@@ -87,7 +89,7 @@ void TIniGT::SetFileName(const QString& fileName) {
 void TIniGT::SetFence(TIniGTFence fence) {
     if (fence != FFence) {
         if (Designing() && FFence == fnVer11Mode && OnDesignWarning)
-            OnDesignWarning(DesignWarning);
+            OnDesignWarning(QCoreApplication::translate("TIniGT", DesignWarning));
         FFence = fence;
     }
     FFenceUnset = false;

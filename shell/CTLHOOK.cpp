@@ -4,6 +4,7 @@
 #include "platform/messages/WidgetWindows.h"
 #include "platform/rtl/Exceptions.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 #include <utility>
 
@@ -87,7 +88,8 @@ void TControlHook::Hook() {
     const HWND window = target ? HandleOf(target) : 0;
     if (!window) {
         if (FTarget == THookTarget::htForm)
-            throw Exception(QStringLiteral("フック先を特定できません。"));
+            throw Exception(
+                QCoreApplication::translate("TControlHook", "フック先を特定できません。"));
         return;
     }
     target->FreeNotification(this);

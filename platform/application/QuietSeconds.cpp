@@ -4,6 +4,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
 #include <poll.h>
@@ -14,7 +15,7 @@ namespace platform {
 QuietSeconds::QuietSeconds(HandBackFn handBack)
     : FHandBack(std::move(handBack)), FWakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     if (FWakeFd.Get() < 0)
-        throw EOutOfResources(QStringLiteral("ﾀｲﾏｰを取得できません"));
+        throw EOutOfResources(QCoreApplication::translate("TTimer", "ﾀｲﾏｰを取得できません"));
 }
 
 QuietSeconds::~QuietSeconds() {

@@ -66,7 +66,7 @@ void TTimer::Schedule() {
     if (!FEnabled || FInterval <= 0 || !FOnTimer)
         return;
     if (!QAbstractEventDispatcher::instance())
-        throw EOutOfResources(QStringLiteral("ﾀｲﾏｰを取得できません"));
+        throw EOutOfResources(QCoreApplication::translate("TTimer", "ﾀｲﾏｰを取得できません"));
     const int delay =
         FInterval == 1000 ? DelayToNextSecond(QDateTime::currentMSecsSinceEpoch()) : FInterval;
     FTimer.start(delay);

@@ -4,6 +4,7 @@
 #include "platform/profile/ProfileText.h"
 #include "platform/rtl/Convert.h"
 
+#include <QCoreApplication>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -25,12 +26,14 @@ bool FitsInLine(const QByteArray& text, const char* forbidden) {
 std::optional<QString> Unwritable(const QByteArray& section, const QByteArray& key,
                                   const QByteArray& value) {
     if (section.isEmpty() || !FitsInLine(section, "]"))
-        return QStringLiteral("[%1] はセクションの名前に使えません")
+        return QCoreApplication::translate("IniFile", "[%1] はセクションの名前に使えません")
             .arg(QString::fromUtf8(section));
     if (key.isEmpty() || !FitsInLine(key, "=") || std::strchr("[;#", key[0]))
-        return QStringLiteral("%1 はキーの名前に使えません").arg(QString::fromUtf8(key));
+        return QCoreApplication::translate("IniFile", "%1 はキーの名前に使えません")
+            .arg(QString::fromUtf8(key));
     if (!FitsInLine(value, ""))
-        return QStringLiteral("%1 の値に改行か NUL 文字があります").arg(QString::fromUtf8(key));
+        return QCoreApplication::translate("IniFile", "%1 の値に改行か NUL 文字があります")
+            .arg(QString::fromUtf8(key));
     return std::nullopt;
 }
 
@@ -41,7 +44,8 @@ QString Reason(const std::error_code& error) {
 } // namespace
 
 void TIniFile::Fail(const QString& cause) const {
-    throw EIniFileException(QStringLiteral("%1 に書き込めません\n%2").arg(FFileName, cause));
+    throw EIniFileException(
+        QCoreApplication::translate("IniFile", "%1 に書き込めません\n%2").arg(FFileName, cause));
 }
 
 ProfileText TIniFile::TextWith(const std::vector<Write>& writes, bool forReading) const {

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exceptions.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <charconv>
 #include <cmath>
@@ -124,7 +125,8 @@ QString ScientificForm(const Decimal& decimal, const QString& separator) {
 }
 
 [[noreturn]] void NotAFloat(const QString& text) {
-    throw EConvertError(QStringLiteral("'%1' は浮動小数点数ではありません").arg(text));
+    throw EConvertError(
+        QCoreApplication::translate("Convert", "'%1' は浮動小数点数ではありません").arg(text));
 }
 
 // The run of decimal digits at pos; pos moves past it.
@@ -169,7 +171,8 @@ QString IntToHex(int32_t value, int digits) {
 int32_t StrToInt(const QString& text) {
     const std::optional<int32_t> value = ParseInt(text);
     if (!value)
-        throw EConvertError(QStringLiteral("'%1' は整数ではありません").arg(text));
+        throw EConvertError(
+            QCoreApplication::translate("Convert", "'%1' は整数ではありません").arg(text));
     return *value;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exceptions.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QTimeZone>
 #include <chrono>
@@ -84,7 +85,8 @@ bool IsFieldLetter(char16_t lower) {
 
 TDateTime EncodeTime(unsigned hour, unsigned min, unsigned sec, unsigned msec) {
     if (hour > 23 || min > 59 || sec > 59 || msec > 999)
-        throw EConvertError(QStringLiteral("時刻に変換できない値が渡されました"));
+        throw EConvertError(
+            QCoreApplication::translate("DateTime", "時刻に変換できない値が渡されました"));
     const int64_t msecs =
         int64_t(hour) * 3600000 + int64_t(min) * 60000 + int64_t(sec) * 1000 + int64_t(msec);
     // The quotient is formed with a 64-bit significand, then rounded to double.
@@ -107,7 +109,8 @@ TimeParts DecodeTime(TDateTime value) {
 TDateTime EncodeDate(int year, int month, int day) {
     const QDate date(year, month, day);
     if (!date.isValid())
-        throw EConvertError(QStringLiteral("日付に変換できない値が渡されました"));
+        throw EConvertError(
+            QCoreApplication::translate("DateTime", "日付に変換できない値が渡されました"));
     return static_cast<double>(DayZero.daysTo(date));
 }
 
