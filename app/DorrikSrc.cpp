@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QFont>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 #include <algorithm>
 #include <cstdio>
@@ -591,11 +592,21 @@ std::vector<QImage> TDorrikForm::DrawFaces(uint16_t sec) {
 std::vector<QImage> TDorrikForm::DrawFaces(const std::vector<QSize>& sizes, uint16_t sec) {
     std::vector<QImage> faces;
     for (const QSize size : sizes) {
+        // A clock face stays round: in a slot that is not square, the largest square that fits,
+        // centred.
+        const int side = std::min(size.width(), size.height());
         TBitmap picture;
-        picture.SetHeight(size.height());
-        picture.SetWidth(size.width());
+        picture.SetHeight(side);
+        picture.SetWidth(side);
         Clock->DrawClockAt(picture, sec);
-        faces.push_back(TransparentWhere(picture.Image(), ToQColor(clBtnFace)));
+        QImage face = TransparentWhere(picture.Image(), ToQColor(clBtnFace));
+        if (face.size() != size) {
+            QImage slot(size, face.format());
+            slot.fill(Qt::transparent);
+            QPainter(&slot).drawImage((size.width() - side) / 2, (size.height() - side) / 2, face);
+            face = slot;
+        }
+        faces.push_back(std::move(face));
     }
     return faces;
 }

@@ -6,6 +6,7 @@
 #include "platform/sound/Sound.h"
 #include "platform/windows/MessageBox.h"
 
+#include <QPainter>
 #include <cstring>
 #include <gmock/gmock.h>
 
@@ -369,6 +370,33 @@ TEST_F(DorrikFormTick, TheFaceIsDrawnAtTheSizeTheAreaShowsIt) {
             EXPECT_GT(pixels.Red, 0) << size.width() << "x" << size.height();
             EXPECT_EQ(pixels.Other, 0) << size.width() << "x" << size.height();
         }
+    }
+}
+
+// A clock face stays round in a slot that is not square: the largest square that fits, centred,
+// the rest see-through.
+TEST_F(DorrikFormTick, InASlotThatIsNotSquareTheFaceIsTheLargestSquareCentred) {
+    TDorrikForm& form = MakeFormAt(QTime(10, 8, 37));
+    const struct {
+        QSize Slot;
+        QPoint Corner;
+        int Side;
+    } cases[] = {{QSize(22, 30), QPoint(0, 4), 22},
+                 {QSize(30, 22), QPoint(4, 0), 22},
+                 {QSize(24, 29), QPoint(0, 2), 24}};
+    for (const auto& c : cases) {
+        Desktop.SetIconSizes({QSize(c.Side, c.Side)});
+        TickAt(QTime(10, 8, 38));
+        const QImage square = form.TaskBar->Icon()->Images().at(0);
+        Desktop.SetIconSizes({c.Slot});
+        TickAt(QTime(10, 8, 38));
+        const QImage shown = form.TaskBar->Icon()->Images().at(0);
+        ASSERT_EQ(shown.size(), c.Slot);
+        QImage expected(c.Slot, QImage::Format_ARGB32);
+        expected.fill(Qt::transparent);
+        QPainter(&expected).drawImage(c.Corner, square);
+        EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32), expected)
+            << c.Slot.width() << "x" << c.Slot.height();
     }
 }
 
