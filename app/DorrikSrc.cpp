@@ -259,6 +259,8 @@ void TDorrikForm::BuildMenu() {
     AlermSel->SetTag(2);
     TimerSel->SetTag(3);
     TimeSel->SetDefault(true);
+    for (TMenuItem* item : {HideSArmSel, Time1Sel, Time2Sel, AlermSel, TimerSel})
+        item->SetChecked(false);
     for (TMenuItem* item : {Time1Sel, Time2Sel, AlermSel, TimerSel})
         AlermMenuSel->Add(item);
     ExternalSel->Add(RunExecSel);

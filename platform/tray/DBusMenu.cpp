@@ -315,12 +315,19 @@ void DBusMenuAdaptor::Event(int id, const QString& eventId, const QDBusVariant&,
 }
 
 QList<int> DBusMenuAdaptor::EventGroup(const QList<DBusMenuEvent>& events) {
+    // A group is what one action of the user did: it runs one command at most, however many
+    // clicks a panel (or anyone on the bus) puts in it.
     QList<int> unknown;
+    bool clicked = false;
     for (const DBusMenuEvent& event : events) {
-        if (DBusMenuExporter::Subtree(FMenu->Layout(), event.Id, 0, {}))
-            FMenu->Event(event.Id, event.EventId);
-        else
+        if (!DBusMenuExporter::Subtree(FMenu->Layout(), event.Id, 0, {})) {
             unknown.append(event.Id);
+            continue;
+        }
+        const bool click = event.EventId == QStringLiteral("clicked");
+        if (!(click && clicked))
+            FMenu->Event(event.Id, event.EventId);
+        clicked = clicked || click;
     }
     return unknown;
 }

@@ -25,7 +25,9 @@ void TMenuItem::SetCaption(const QString& value) {
 
 void TMenuItem::SetChecked(bool value) {
     FChecked = value;
-    FAction.setCheckable(value || FAction.isCheckable());
+    // An item whose mark the program sets is a check item from then on, marked or not: a panel
+    // that draws the menu itself shows its box.
+    FAction.setCheckable(true);
     FAction.setChecked(value);
 }
 

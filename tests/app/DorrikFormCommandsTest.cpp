@@ -39,6 +39,19 @@ TEST_F(DorrikFormCommands, TheSecondHandItemTogglesTheRedHandFromTheNextTick) {
     EXPECT_TRUE(ShowsRed(Application().Icon().Image()));
 }
 
+// A panel that draws the menu itself shows a check item's box from the start, not only once it
+// has been marked.
+TEST_F(DorrikFormCommands, TheCheckItemsAreCheckItemsBeforeTheirFirstMark) {
+    TDorrikForm& form = MakeForm();
+    for (TMenuItem* item :
+         {form.HideSArmSel, form.Time1Sel, form.Time2Sel, form.AlermSel, form.TimerSel}) {
+        EXPECT_TRUE(item->Action().isCheckable()) << item->Caption().toStdString();
+        EXPECT_FALSE(item->Checked()) << item->Caption().toStdString();
+    }
+    for (TMenuItem* item : {form.ConfigSel, form.ExitSel, form.TimeSel, form.RunExecSel})
+        EXPECT_FALSE(item->Action().isCheckable()) << item->Caption().toStdString();
+}
+
 TEST_F(DorrikFormCommands, TheTimerItemArmsWithItsMinutesAndTheNextChoiceDisarms) {
     TDorrikForm& form = StartAt(QTime(10, 0, 0), {});
     form.TimerEdit->setText(QStringLiteral("5"));

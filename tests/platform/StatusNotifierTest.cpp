@@ -255,6 +255,21 @@ TEST_F(DBusMenuExporterTest, AClickedItemIsTriggeredAfterTheAnswer) {
     EXPECT_EQ(off.count(), 0) << "a disabled item does not run";
 }
 
+TEST_F(DBusMenuExporterTest, AGroupOfEventsRunsOneCommandAtMost) {
+    DBusMenuAdaptor adaptor(&Exporter);
+    QSignalSpy opened(Sample.open, &QAction::triggered);
+    QSignalSpy child(Sample.child, &QAction::triggered);
+    const DBusMenuItem& layout = Exporter.Layout();
+    const int open = IdOfLabel(layout, QStringLiteral("_Open"));
+    QList<DBusMenuEvent> events(2000, DBusMenuEvent{open, QStringLiteral("clicked"), {}, 0});
+    events.append({IdOfLabel(layout, QStringLiteral("Child")), QStringLiteral("clicked"), {}, 0});
+    events.append({999, QStringLiteral("clicked"), {}, 0});
+    EXPECT_EQ(adaptor.EventGroup(events), QList<int>{999}) << "the unknown item is named";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened.count(), 1);
+    EXPECT_EQ(child.count(), 0);
+}
+
 TEST_F(DBusMenuExporterTest, AboutToShowLetsTheMenuUpdateItselfFirst) {
     QObject::connect(&Sample.sub, &QMenu::aboutToShow,
                      [this] { Sample.child->setText(QStringLiteral("Fresh")); });
