@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 
@@ -91,10 +92,48 @@ int SecondOfDay(TDateTime time) {
     return (parts.Hour * 60 + parts.Min) * 60 + parts.Sec;
 }
 
-int OntoScreen(int stored, int windowExtent, int screenExtent) {
-    if (stored > screenExtent)
-        return 0;
-    return std::clamp(stored, 0, std::max(0, screenExtent - windowExtent));
+QPoint PlaceOnScreens(QPoint stored, QSize window, const std::vector<ScreenArea>& screens) {
+    if (screens.empty())
+        return stored;
+    const QRect primary = screens.front().Geometry;
+    QRect frame(stored, window);
+    if (frame.left() > primary.width())
+        frame.moveLeft(0);
+    if (frame.top() > primary.height())
+        frame.moveTop(0);
+    const ScreenArea* home = nullptr;
+    qint64 most = 0;
+    for (const ScreenArea& screen : screens) {
+        const QRect shared = screen.Geometry.intersected(frame);
+        const qint64 area = qint64(shared.width()) * shared.height();
+        if (area > most) {
+            most = area;
+            home = &screen;
+        }
+    }
+    if (!home) {
+        const QRect work = screens.front().WorkArea;
+        return {std::clamp(frame.left(), work.left(),
+                           std::max(work.left(), work.right() - frame.width() + 1)),
+                std::clamp(frame.top(), work.top(),
+                           std::max(work.top(), work.bottom() - frame.height() + 1))};
+    }
+    // Along one axis: the near edge out of a strip at the screen's start, the far edge out of one
+    // at its end, never past the work area's start; an edge off the screen stays where it is.
+    const auto intoWork = [](int start, int end, int screenStart, int screenEnd, int workStart,
+                             int workEnd) {
+        if (start >= screenStart && start < workStart)
+            return workStart;
+        if (end <= screenEnd && end > workEnd)
+            return std::max(workStart, start - (end - workEnd));
+        return start;
+    };
+    const QRect& screen = home->Geometry;
+    const QRect& work = home->WorkArea;
+    return {intoWork(frame.left(), frame.right(), screen.left(), screen.right(), work.left(),
+                     work.right()),
+            intoWork(frame.top(), frame.bottom(), screen.top(), screen.bottom(), work.top(),
+                     work.bottom())};
 }
 
 bool FixedTimeDue(int alarm, int current, std::optional<int> previous) {
@@ -332,8 +371,15 @@ void TDorrikForm::FormCreate(Component*) {
     ReadSettings();
     Clock->SetArmColor(ArmSample->BrushColor());
     Clock->SetShowSecondArm(!HideSArmSel->Checked());
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    move(OntoScreen(Left(), width(), screen.width()), OntoScreen(Top(), height(), screen.height()));
+    std::vector<ScreenArea> screens;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const ScreenArea area{screen->geometry(), screen->availableGeometry()};
+        if (screen == QGuiApplication::primaryScreen())
+            screens.insert(screens.begin(), area);
+        else
+            screens.push_back(area);
+    }
+    MoveFrameTo(PlaceOnScreens(QPoint(Left(), Top()), size(), screens));
     AlermEdit->DisplayTime();
     if (FileExists(ExecEdit->text()))
         ExecuteProgram(ExecEdit->text(), ExecOptEdit->text());
@@ -344,6 +390,14 @@ void TDorrikForm::FormCreate(Component*) {
     ShowMainForm = !IsExplorer;
     if (!IsExplorer)
         StandAsMinimizedWindow();
+}
+
+void TDorrikForm::MoveFrameTo(QPoint corner) {
+    // Before the window is first shown X11 does not know its frame, and Qt would put the area
+    // inside the frame at the corner; the frame is placed there by asking for it as such.
+    move(corner);
+    create();
+    windowHandle()->setFramePosition(corner);
 }
 
 void TDorrikForm::DetectShell() {

@@ -13,6 +13,7 @@
 #include "shell/TaskBar.h"
 #include "ui_DorrikForm.h"
 
+#include <QRect>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -28,10 +29,21 @@ bool IsExplorerShell(const QString& shell);
 // The seconds since midnight of a time of day, to the whole second.
 int SecondOfDay(platform::TDateTime time);
 
-// Where a window stored at that position along one axis of the screen stands at start: where it
-// was, unless part of it would be off the screen. Past the screen's far edge it starts over at 0;
-// before the near edge (negative), or reaching past the far one, it is moved just onto the screen.
-int OntoScreen(int stored, int windowExtent, int screenExtent);
+// A screen of the desktop: all of it, and the part windows may take (its work area: without the
+// panels' strips).
+struct ScreenArea {
+    QRect Geometry;
+    QRect WorkArea;
+};
+
+// Where a window of the given size stored at that position stands at start, the screens given
+// with the primary one first. A position past the primary screen's far edge starts over at 0 on
+// that axis, and a negative one stays as read (a screen left of or above the primary one has
+// negative coordinates). On the screen it is mostly on, the window does not lie under a panel's
+// strip: it is moved into the work area on each side where it stands within the screen but
+// outside the work area. A window on no screen at all is brought into the primary one's work
+// area.
+QPoint PlaceOnScreens(QPoint stored, QSize window, const std::vector<ScreenArea>& screens);
 
 // Whether a check that samples second current reaches the fixed second alarm: at that very
 // second, or when it passed over it since the previous check (the second previous sampled, given
@@ -93,6 +105,9 @@ public:
     void SetLeft(int value) { move(value, y()); }
     int Top() const { return y(); }
     void SetTop(int value) { move(x(), value); }
+    // Left and Top are the frame's corner, as saved; placed before the window is first shown, the
+    // frame is put there too, not the area inside it.
+    void MoveFrameTo(QPoint corner);
     // The settings window's own icon, the stand-in in the notification area until the first tick.
     platform::TIcon& Icon() { return FIcon; }
 

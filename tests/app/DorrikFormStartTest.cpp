@@ -190,21 +190,32 @@ TEST_F(DorrikFormStart, FollowsTheNotificationAreaAsItComesAndGoes) {
     EXPECT_EQ(Desktop.Actions().size(), actions);
 }
 
-TEST(OntoScreen, APositionThatWouldPutTheWindowOffTheScreenIsBroughtOntoIt) {
-    // Along one axis: a screen 1000 wide, a window 200 wide unless given.
+TEST(PlaceOnScreens, AWindowStaysWhereItWasStoredOffPanelsAndIsBroughtBackFromNowhere) {
+    // A window 200 by 100; a screen 1000 by 800 with a panel 32 high along its top and one 30
+    // high along its bottom; a screen 1280 by 1024 left of it, without panels.
+    const QSize window(200, 100);
+    const ScreenArea primary{QRect(0, 0, 1000, 800), QRect(0, 32, 1000, 738)};
+    const ScreenArea left{QRect(-1280, 0, 1280, 1024), QRect(-1280, 0, 1280, 1024)};
     const struct {
-        int Stored;
-        int Expected;
-        int Window = 200;
+        const char* Name;
+        QPoint Stored;
+        QPoint Expected;
     } cases[] = {
-        {30, 30},  {0, 0},    {800, 800}, {801, 800}, {1000, 800},
-        {1001, 0}, {5000, 0}, {-1, 0},    {-20, 0},   {10, 0, 1200},
+        {"where it was", {40, 50}, {40, 50}},
+        {"title bar under the top panel", {0, 0}, {0, 32}},
+        {"over the bottom panel", {100, 690}, {100, 670}},
+        {"partly off the screen, negative", {-20, -3}, {-20, -3}},
+        {"partly off the far edge", {900, 760}, {900, 760}},
+        {"past the far edges", {1001, 801}, {0, 32}},
+        {"at the right edge, on no screen", {1000, 300}, {800, 300}},
+        {"on the screen to the left", {-500, 100}, {-500, 100}},
+        {"left of every screen", {-3000, 100}, {0, 100}},
     };
-    for (const auto& [stored, expected, window] : cases)
-        EXPECT_EQ(OntoScreen(stored, window, 1000), expected) << stored << " " << window;
+    for (const auto& c : cases)
+        EXPECT_EQ(PlaceOnScreens(c.Stored, window, {primary, left}), c.Expected) << c.Name;
 }
 
-TEST_F(DorrikFormStart, TheStoredPositionIsBroughtOntoTheScreen) {
+TEST_F(DorrikFormStart, TheStoredPositionIsKeptUnlessTheWindowWouldBeOnNoScreen) {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QSize form(217, 213);
     const struct {
@@ -212,7 +223,7 @@ TEST_F(DorrikFormStart, TheStoredPositionIsBroughtOntoTheScreen) {
         QPoint Expected;
     } cases[] = {
         {{40, 50}, {40, 50}},
-        {{-20, -3}, {0, 0}},
+        {{-20, -3}, {-20, -3}},
         {{screen.width() + 1, screen.height() + 1}, {0, 0}},
         {{screen.width(), screen.height() - 1},
          {screen.width() - form.width(), screen.height() - form.height()}},
