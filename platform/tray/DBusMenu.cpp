@@ -264,12 +264,23 @@ QDBusVariant DBusMenuExporter::GetProperty(int id, const QString& name) {
 }
 
 void DBusMenuExporter::Event(int id, const QString& eventId) {
+    if (id == 0 && (eventId == QStringLiteral("opened") || eventId == QStringLiteral("closed")))
+        SetOpen(eventId == QStringLiteral("opened"));
+    if (eventId == QStringLiteral("clicked"))
+        SetOpen(false);
     QAction* action = ActionOf(id);
     if (eventId != QStringLiteral("clicked") || !action || action->isSeparator() ||
         action->menu() || !action->isEnabled())
         return;
     // The panel hears its answer first: the command may open a window or end the program.
     QMetaObject::invokeMethod(action, &QAction::trigger, Qt::QueuedConnection);
+}
+
+void DBusMenuExporter::SetOpen(bool open) {
+    if (open == FOpen)
+        return;
+    FOpen = open;
+    emit OpenChanged(open);
 }
 
 bool DBusMenuExporter::AboutToShow(int id) {

@@ -91,7 +91,14 @@ public:
     void Event(int id, const QString& eventId);
     bool AboutToShow(int id);
 
+    // Whether the panel shows the menu now, as its events on the menu's root say: opened, and
+    // not closed since nor an item clicked.
+    bool Open() const { return FOpen; }
+    // Forgets an open menu, for a panel that went without closing it.
+    void ForgetOpen() { SetOpen(false); }
+
 signals:
+    void OpenChanged(bool open);
     void ItemsPropertiesUpdated(const QList<platform::DBusMenuItemProperties>& updated,
                                 const QList<platform::DBusMenuItemRemoved>& removed);
     void LayoutUpdated(uint revision, int parent);
@@ -106,6 +113,7 @@ private:
     void Refresh();
     void RefreshSoon();
     void WatchMenus(QMenu* menu);
+    void SetOpen(bool open);
 
     QDBusConnection FConnection;
     QString FPath;
@@ -116,6 +124,7 @@ private:
     int FLastId = 0;
     uint FRevision = 1;
     bool FRefreshQueued = false;
+    bool FOpen = false;
     DBusMenuItem FLayout;
 };
 

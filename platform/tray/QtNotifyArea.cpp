@@ -5,6 +5,7 @@
 #include "platform/tray/X11Display.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
@@ -284,8 +285,13 @@ void QtNotifyArea::Apply(Shown& shown, const Request& request) {
     if (data.uFlags & NIF_TIP) {
         shown.Tip =
             QString::fromUtf8(data.szTip, qsizetype(strnlen(data.szTip, sizeof data.szTip)));
-        if (shown.Icon && shown.Tip != shown.Icon->toolTip())
+        if (shown.Icon && shown.Tip != shown.Icon->toolTip()) {
             shown.Icon->setToolTip(shown.Tip);
+            // Qt's tray icon keeps a new tip for its next showing; a tip being read is brought
+            // up to date where it stands.
+            if (shown.Embedded && shown.Embedded->underMouse() && QToolTip::isVisible())
+                QToolTip::showText(QCursor::pos(), shown.Tip, shown.Embedded);
+        }
     }
     if (shown.Item)
         shown.Item->Show(shown.Picture.Images(), shown.Tip);

@@ -57,6 +57,14 @@ StatusNotifierItem::StatusNotifierItem(QMenu* menu)
     FService = FConnection.registerService(name) ? name : FConnection.baseService();
     FMenu = std::make_unique<DBusMenuExporter>(FConnection, MenuPath);
     FMenu->SetMenu(menu);
+    // A tip told while the panel shows the menu would be drawn over its items: it is told once
+    // the menu closes.
+    connect(FMenu.get(), &DBusMenuExporter::OpenChanged, this, [this](bool open) {
+        if (!open && FTipOwed) {
+            FTipOwed = false;
+            emit NewToolTip();
+        }
+    });
     auto* adaptor = new StatusNotifierItemAdaptor(this);
     connect(this, &StatusNotifierItem::NewIcon, adaptor, &StatusNotifierItemAdaptor::NewIcon);
     connect(this, &StatusNotifierItem::NewToolTip, adaptor, &StatusNotifierItemAdaptor::NewToolTip);
@@ -76,6 +84,7 @@ void StatusNotifierItem::Register() {
         QStringLiteral("org.kde.StatusNotifierWatcher"),
         QStringLiteral("RegisterStatusNotifierItem"));
     call << FService;
+    FMenu->ForgetOpen();
     // Not waited for: a watcher that never answers must not stop the clock.
     FConnection.call(call, QDBus::NoBlock);
 }
@@ -88,7 +97,9 @@ void StatusNotifierItem::Show(const std::vector<QImage>& images, const QString& 
     }
     if (tip != FTip) {
         FTip = tip;
-        emit NewToolTip();
+        FTipOwed = FMenu->Open();
+        if (!FTipOwed)
+            emit NewToolTip();
     }
 }
 

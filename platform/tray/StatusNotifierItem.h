@@ -51,6 +51,8 @@ public:
     // of each that changed.
     void Show(const std::vector<QImage>& images, const QString& tip);
     void SetMenu(QMenu* menu);
+    // The menu as exported to the panel.
+    DBusMenuExporter& ExportedMenu() { return *FMenu; }
 
     // The pictures as the protocol carries them, one a size.
     static QList<SniPixmap> PixmapsOf(const std::vector<QImage>& images);
@@ -73,6 +75,8 @@ private:
     std::unique_ptr<DBusMenuExporter> FMenu;
     QList<SniPixmap> FPixmaps;
     QString FTip;
+    // A new tip not yet told, held while the panel shows the menu.
+    bool FTipOwed = false;
 };
 
 // The org.kde.StatusNotifierItem interface of an item.

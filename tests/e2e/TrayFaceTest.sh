@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A fresh folder: the clock face stands in the tray within two seconds and its hands show the
-# current time, as the face renderer draws it; resting the mouse on it shows the date and time.
+# current time, as the face renderer draws it; resting the mouse on it shows the date and time,
+# which keeps up with the clock while the mouse stays.
 source "$(dirname "$0")/fixture.sh"
 needs tesseract
 start_display
@@ -18,15 +19,10 @@ icon_shows_now() {
 }
 wait_for 30 icon_shows_now || fail "the tray icon does not show the current time"
 
-# The tip, read off the screen: "yyyy/mm/dd(aaa) hh:nn:ss" with the C locale's day name, at a
-# second between the mouse's arrival and the capture.
-tip_shows_now() {
-    local before start tip text expected
-    xdotool mousemove 400 400
-    sleep 0.3
-    before=$(visible_windows)
-    start=$(date +%s)
-    xdotool mousemove "$icon_x" "$icon_y"
+# Whether the tip reads "yyyy/mm/dd(aaa) hh:nn:ss" with the C locale's day name, at a second from
+# the one given to the capture. "before" holds the windows there were before the tip came.
+tip_reads_time_since() {
+    local start=$1 tip text expected
     tip_shown() { tip=$(new_window_since "$before") && [ -n "$tip" ]; }
     wait_for 30 tip_shown || { echo "no tip appeared" >&2; return 1; }
     import -window "$tip" "$work/tip.png" || return 1
@@ -40,6 +36,21 @@ tip_shows_now() {
     echo "the tip reads '$text', expected the form '$expected'" >&2
     return 1
 }
+
+# The tip, read off the screen at a second between the mouse's arrival and the capture; then,
+# the mouse still on the icon, read again two seconds later: a tip being read keeps up with the
+# clock.
+tip_shows_now() {
+    local start
+    xdotool mousemove 400 400
+    sleep 0.3
+    before=$(visible_windows)
+    start=$(date +%s)
+    xdotool mousemove "$icon_x" "$icon_y"
+    tip_reads_time_since "$start" || return 1
+    sleep 2
+    tip_reads_time_since $(($(date +%s) - 1)) || { echo "(the tip, read again)" >&2; return 1; }
+}
 # Reading text off the screen may misread a character now and then: three tries.
-wait_for 3 tip_shows_now || fail "the tip does not show the current date and time"
-echo "the tray icon shows the current time, its tip the date and time"
+wait_for 3 tip_shows_now || fail "the tip does not show the current date and time while it is read"
+echo "the tray icon shows the current time, its tip the date and time, second by second"

@@ -323,4 +323,32 @@ TEST(StatusNotifierItemUpdates, AChangeOfPictureOrTipIsToldOnceEach) {
     EXPECT_EQ(item.Pixmaps().size(), 1);
 }
 
+// A tip told while the panel shows the menu would be drawn over its items: it waits for the menu
+// to close (or an item to be clicked), and the tip read meanwhile is the current one.
+TEST(StatusNotifierItemUpdates, ANewTipIsToldOnceThePanelsMenuCloses) {
+    QMenu menu;
+    StatusNotifierItem item(&menu);
+    QSignalSpy tips(&item, &StatusNotifierItem::NewToolTip);
+    int second = 0;
+    const auto tick = [&] {
+        item.Show({}, QStringLiteral("10:00:%1").arg(++second, 2, 10, QChar(u'0')));
+    };
+    tick();
+    ASSERT_EQ(tips.count(), 1);
+    // The menu's root closed, or an item of it clicked.
+    const std::pair<int, const char*> closings[] = {{0, "closed"}, {999, "clicked"}};
+    for (const auto& [id, closing] : closings) {
+        item.ExportedMenu().Event(0, QStringLiteral("opened"));
+        const qsizetype before = tips.count();
+        tick();
+        tick();
+        EXPECT_EQ(tips.count(), before) << closing;
+        EXPECT_EQ(item.ToolTip().Title, QStringLiteral("10:00:%1").arg(second, 2, 10, QChar(u'0')));
+        item.ExportedMenu().Event(id, QString::fromLatin1(closing));
+        EXPECT_EQ(tips.count(), before + 1) << closing;
+        tick();
+        EXPECT_EQ(tips.count(), before + 2) << "told at once again after " << closing;
+    }
+}
+
 } // namespace
