@@ -56,24 +56,25 @@ done
 # The item exports the right-click menu, items, nesting and check marks as they are, so panels
 # that show menus themselves reach every command; asked for the menu at a point, the item opens
 # its own menu.
-# Items never checked carry no mark, in the right-click menu as here.
+# The items the program marks are check items from the start, marked or not, so a panel draws
+# their boxes; the others carry none. The argument is the second-hand item's mark.
 expected_menu() {
-    printf '%s\n' '設定画面(_F)' - "秒針は表示しない(_S)$1" 'ｱﾗｰﾑ(_A)' '  １時間おき(_1)' \
-        '  12時間おき(_2)' '  定時(_L)  : 00:00:00' '  ﾀｲﾏｰ(_T) : 0 分後' '拡張(_E)' \
-        '  日付変更時ﾌﾟﾛｸﾞﾗﾑを実行(_R)' - '時刻の設定(_T)' - '終了(_X)'
+    printf '%s\n' '設定画面(_F)' - "秒針は表示しない(_S) $1" 'ｱﾗｰﾑ(_A)' '  １時間おき(_1) [off]' \
+        '  12時間おき(_2) [off]' '  定時(_L)  : 00:00:00 [off]' '  ﾀｲﾏｰ(_T) : 0 分後 [off]' \
+        '拡張(_E)' '  日付変更時ﾌﾟﾛｸﾞﾗﾑを実行(_R)' - '時刻の設定(_T)' - '終了(_X)'
 }
 menu_reads() {
     exported=$(/usr/bin/python3 "$sni_host" menu "$sni_service" "$sni_path" 2>&1) &&
         [ "$exported" = "$(expected_menu "$1")" ]
 }
-menu_reads "" || fail "the exported menu reads
+menu_reads "[off]" || fail "the exported menu reads
 $exported
 and not
-$(expected_menu "")"
+$(expected_menu "[off]")"
 # A command run from the exported menu does what it does from the right-click menu.
 /usr/bin/python3 "$sni_host" click "$sni_service" "$sni_path" '秒針は表示しない(_S)' ||
     fail "the panel could not click 秒針は表示しない"
-wait_for 30 menu_reads " [on]" || fail "秒針は表示しない clicked over D-Bus reads
+wait_for 30 menu_reads "[on]" || fail "秒針は表示しない clicked over D-Bus reads
 $exported"
 before=$(visible_windows) || true # none may be shown yet
 /usr/bin/python3 "$sni_host" context-menu "$sni_service" "$sni_path" 300 200 ||
