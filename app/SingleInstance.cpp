@@ -63,24 +63,28 @@ QString SocketName(const QString& settingsPath) {
            QStringLiteral(".socket");
 }
 
-// The folder for the socket where the runtime folder is not the user's alone.
+// The folder for the socket where the runtime folder is not the user's alone, and the socket's
+// name in it.
 QByteArray SocketFolderTemplate() {
     return QFile::encodeName(QDir::tempPath()) + "/Dorrik-XXXXXX";
 }
+const QByteArray SocketInFolder = "/socket";
 
 // What a killed program left in the temporary folder: the socket it named in the lock file, and
 // the folder made for it. Only a socket in such a folder of this user's own is taken away.
 void RemoveLeftSocket(const QString& lockPath) {
     std::error_code error;
     const std::optional<QByteArray> published = ReadRegularFile(lockPath, error);
-    if (!published || !published->endsWith("/socket\n"))
+    if (!published || !published->endsWith(SocketInFolder + '\n'))
         return;
     const QByteArray socket = published->chopped(1);
-    const QByteArray folder = socket.chopped(qsizetype(sizeof "/socket") - 1);
+    const QByteArray folder = socket.chopped(SocketInFolder.size());
     const QByteArray pattern = SocketFolderTemplate();
+    const qsizetype unique = pattern.size() - pattern.indexOf("XXXXXX");
     struct stat folderInfo {};
     struct stat socketInfo {};
-    if (folder.size() != pattern.size() || !folder.startsWith(pattern.chopped(6)) ||
+    if (folder.size() != pattern.size() || !folder.startsWith(pattern.chopped(unique)) ||
+        folder.last(unique).contains('/') ||
         ::lstat(folder.constData(), &folderInfo) != 0 || !S_ISDIR(folderInfo.st_mode) ||
         folderInfo.st_uid != ::geteuid() || (folderInfo.st_mode & 077) != 0 ||
         ::lstat(socket.constData(), &socketInfo) != 0 || !S_ISSOCK(socketInfo.st_mode))
@@ -243,7 +247,7 @@ bool SingleInstance::Listen() {
             return Fail(QStringLiteral("cannot start: no folder for the socket in %1 (%2).")
                             .arg(QDir::tempPath(), Reason(errno)));
         FSocketFolder = QFile::decodeName(folder);
-        FSocketPath = FSocketFolder + QStringLiteral("/socket");
+        FSocketPath = QFile::decodeName(folder + SocketInFolder);
     }
     const auto failed = [this](int error) {
         if (!FSocketFolder.isEmpty())

@@ -38,7 +38,7 @@ bool IsProgramsFolder(const QString& canonicalFolder) {
     return false;
 }
 
-// The folder of a portable copy: the user's own, which no other user can put a file into.
+// The folder of a portable copy: the user's own, which not everyone may put a file into.
 bool IsPortableFolder(const QString& folder) {
     const QFileInfo info(folder);
     const QString canonical = info.canonicalFilePath();

@@ -16,7 +16,7 @@ enum TIniGTDefaultDir : uint8_t { ddApplication, ddWindows, ddNone };
 // The settings file named after the executable: its name with ".ini", the first letter capital.
 QString DefaultIniFileName();
 // Where ddApplication places a file name: beside a portable copy of the program, one in a folder
-// that the user owns and may write, that no other user may write, and that is no folder of
+// that the user owns and may write, that not everyone may write, and that is no folder of
 // installed programs (none named bin, sbin or games, none under /usr or /opt). Otherwise, for an
 // installed program whoever runs it, in a folder named after the file in the user's configuration
 // folder, which is made here so that the first save can create the file; the first time, the

@@ -177,10 +177,11 @@ void ProfileText::SetValues(const std::vector<Entry>& entries) {
     // sections that are missing added at the end in the order of their first write. At one place
     // a replaced value comes first, then added keys, then added sections: as one write after
     // another would leave them.
+    enum Kind { ValueReplaced, KeysAdded, SectionsAdded }; // their order at one place
     struct Edit {
         qsizetype start;
         qsizetype end;
-        int rank;
+        Kind kind;
         QByteArray bytes;
     };
     std::vector<Edit> edits;
@@ -200,17 +201,17 @@ void ProfileText::SetValues(const std::vector<Entry>& entries) {
             continue;
         }
         if (const auto value = FindValue(*section, entry.key))
-            edits.push_back({value->first, value->second, 0, entry.value});
+            edits.push_back({value->first, value->second, ValueReplaced, entry.value});
         else
-            edits.push_back({section->insertAt, section->insertAt, 1, keyLine});
+            edits.push_back({section->insertAt, section->insertAt, KeysAdded, keyLine});
     }
     QByteArray added;
     for (const auto& [header, lines] : newSections)
         added += '[' + header + ']' + lineEnd + lines;
     if (!added.isEmpty())
-        edits.push_back({FBytes.size(), FBytes.size(), 2, added});
+        edits.push_back({FBytes.size(), FBytes.size(), SectionsAdded, added});
     std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
-        return a.start != b.start ? a.start < b.start : a.rank < b.rank;
+        return a.start != b.start ? a.start < b.start : a.kind < b.kind;
     });
 
     QByteArray result;
@@ -221,9 +222,9 @@ void ProfileText::SetValues(const std::vector<Entry>& entries) {
         // Added lines start on a line of their own: a line end goes before the first of them
         // where the text before has none.
         const bool firstAddedHere =
-            i == 0 || edits[i - 1].start != edit.start || edits[i - 1].rank == 0;
-        result +=
-            edit.rank == 0 || !firstAddedHere ? edit.bytes : OnOwnLine(edit.start, edit.bytes);
+            i == 0 || edits[i - 1].start != edit.start || edits[i - 1].kind == ValueReplaced;
+        result += edit.kind == ValueReplaced || !firstAddedHere ? edit.bytes
+                                                                : OnOwnLine(edit.start, edit.bytes);
         copied = edit.end;
     }
     result += QByteArrayView(FBytes).sliced(copied);

@@ -187,8 +187,9 @@ TEST_F(SingleInstanceTest, NothingIsLeftOnceTheProgramEnds) {
         }
         EXPECT_FALSE(QFileInfo::exists(lock)) << runtime;
         EXPECT_FALSE(QFileInfo::exists(socket)) << runtime;
-        if (!runtime)
+        if (!runtime) {
             EXPECT_FALSE(QFileInfo::exists(QFileInfo(socket).path())) << socket.toStdString();
+        }
     }
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(FRuntime.path()));
     EXPECT_EQ(QDir(FSettings.filePath(QStringLiteral("a")))
