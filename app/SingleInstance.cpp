@@ -84,10 +84,10 @@ void RemoveLeftSocket(const QString& lockPath) {
     struct stat folderInfo {};
     struct stat socketInfo {};
     if (folder.size() != pattern.size() || !folder.startsWith(pattern.chopped(unique)) ||
-        folder.last(unique).contains('/') ||
-        ::lstat(folder.constData(), &folderInfo) != 0 || !S_ISDIR(folderInfo.st_mode) ||
-        folderInfo.st_uid != ::geteuid() || (folderInfo.st_mode & 077) != 0 ||
-        ::lstat(socket.constData(), &socketInfo) != 0 || !S_ISSOCK(socketInfo.st_mode))
+        folder.last(unique).contains('/') || ::lstat(folder.constData(), &folderInfo) != 0 ||
+        !S_ISDIR(folderInfo.st_mode) || folderInfo.st_uid != ::geteuid() ||
+        (folderInfo.st_mode & 077) != 0 || ::lstat(socket.constData(), &socketInfo) != 0 ||
+        !S_ISSOCK(socketInfo.st_mode))
         return;
     ::unlink(socket.constData());
     ::rmdir(folder.constData());
@@ -164,9 +164,10 @@ public:
 };
 
 SingleInstance::SingleInstance(const QString& settingsPath)
-    : FLockPath(FileBehindLinks(settingsPath) + QStringLiteral(".lock")) {
+    : FSettingsFile(FileBehindLinks(settingsPath)),
+      FLockPath(FSettingsFile + QStringLiteral(".lock")) {
     if (const std::optional<QString> runtime = PrivateRuntimeFolder())
-        FSocketPath = *runtime + PathDelim + SocketName(FileBehindLinks(settingsPath));
+        FSocketPath = *runtime + PathDelim + SocketName(FSettingsFile);
 }
 
 SingleInstance::~SingleInstance() {
@@ -178,7 +179,7 @@ SingleInstance::~SingleInstance() {
         if (!FSocketFolder.isEmpty())
             ::rmdir(QFile::encodeName(FSocketFolder).constData());
     }
-    if (FLock) {
+    if (FLock && !FLockInSettings) {
         // A file put in its place meanwhile is not this program's to remove.
         const QByteArray path = QFile::encodeName(FLockPath);
         struct stat held {};
@@ -219,12 +220,23 @@ bool SingleInstance::Fail(const QString& problem) {
 }
 
 SingleInstance::Lock SingleInstance::TakeLock() {
-    const QByteArray path = QFile::encodeName(FLockPath);
-    Descriptor file(::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
-                           S_IRUSR | S_IWUSR));
+    QByteArray path = QFile::encodeName(FLockPath);
+    int opened = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
+                        S_IRUSR | S_IWUSR);
+    const int lockFileError = errno;
+    // A folder that takes no new file has its settings file saved in place, which so stays the
+    // same file while the program runs: the settings file holds the lock itself. The socket is then
+    // found where a start in the same environment looks, the runtime folder.
+    FLockInSettings =
+        opened < 0 && (lockFileError == EACCES || lockFileError == EROFS || lockFileError == EPERM);
+    if (FLockInSettings) {
+        path = QFile::encodeName(FSettingsFile);
+        opened = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    }
+    Descriptor file(opened);
     struct stat held {};
     if (file.Get() < 0 || ::fstat(file.Get(), &held) != 0 || !S_ISREG(held.st_mode)) {
-        const int error = file.Get() < 0 ? errno : EINVAL;
+        const int error = file.Get() >= 0 ? EINVAL : FLockInSettings ? lockFileError : errno;
         Fail(QStringLiteral("cannot start: the lock of the settings, %1, cannot be made (%2).")
                  .arg(FLockPath, Reason(error)));
         return Lock::Failed;
@@ -279,6 +291,8 @@ bool SingleInstance::Listen() {
 }
 
 bool SingleInstance::Publish() {
+    if (FLockInSettings)
+        return true;
     const QByteArray line = QFile::encodeName(FSocketPath) + '\n';
     const int lock = FLock->Get();
     if (::ftruncate(lock, 0) == 0) {
@@ -294,12 +308,16 @@ bool SingleInstance::Publish() {
 }
 
 bool SingleInstance::AskRunning() const {
-    std::error_code error;
-    const std::optional<QByteArray> published = ReadRegularFile(FLockPath, error);
-    // Empty while the running program is still starting.
-    if (!published || !published->endsWith('\n'))
-        return false;
-    const std::optional<sockaddr_un> address = Address(QFile::decodeName(published->chopped(1)));
+    QString socketPath = FSocketPath;
+    if (!FLockInSettings) {
+        std::error_code error;
+        const std::optional<QByteArray> published = ReadRegularFile(FLockPath, error);
+        // Empty while the running program is still starting.
+        if (!published || !published->endsWith('\n'))
+            return false;
+        socketPath = QFile::decodeName(published->chopped(1));
+    }
+    const std::optional<sockaddr_un> address = Address(socketPath);
     if (!address)
         return false;
     Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));

@@ -18,7 +18,9 @@
 // depends on the environment: whatever runtime folder each start sees, they meet at the lock.
 // The socket lies in the user's runtime folder when that is the user's alone, otherwise in a
 // folder made for it that nobody can take first; only this user's programs are answered. The
-// lock file and the socket go when the program ends.
+// lock file and the socket go when the program ends. Where the settings file's folder takes no
+// new file, the settings file itself holds the lock, and a later start finds the socket in the
+// runtime folder.
 class SingleInstance {
 public:
     enum class Role { First, AskedRunning, NoAnswer, Failed };
@@ -53,11 +55,13 @@ private:
     void Read(Caller& caller);
     bool Fail(const QString& problem);
 
-    QString FSocketPath;
+    QString FSettingsFile; // the file that links lead to
     QString FLockPath;
+    QString FSocketPath;
     QString FProblem;
     // Open while this program holds the lock.
     std::optional<platform::Descriptor> FLock;
+    bool FLockInSettings = false;
     int FListener = -1;
     // The socket's own folder where the runtime folder was not the user's alone.
     QString FSocketFolder;

@@ -1,5 +1,7 @@
 #include "app/SingleInstance.h"
 
+#include "ClosedFolder.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -220,6 +222,30 @@ TEST_F(SingleInstanceTest, TheNextStartTakesAwayTheSocketFolderAKilledProgramLef
     EXPECT_EQ(next.Claim(), Role::First);
     EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(folder)));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(FRuntime.path()));
+}
+
+// Where the settings are saved in place, in a folder that takes no new file, the settings file
+// itself holds the lock: a later start still asks the first, and the file stays as it was.
+TEST_F(SingleInstanceTest, InAFolderThatTakesNoNewFileTheSettingsFileHoldsTheLock) {
+    const QString settings = Settings(QStringLiteral("closed"));
+    QFile file(settings);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Config]\nLeft=5\n");
+    file.close();
+    const FolderClosedToNewFiles closed(FSettings.filePath(QStringLiteral("closed")));
+    if (closed.Refuses() == 0)
+        GTEST_SKIP() << "this system lets the test write into any folder";
+    {
+        SingleInstance first(settings);
+        int shown = 0;
+        first.OnShow = [&shown] { ++shown; };
+        ASSERT_EQ(first.Claim(), Role::First);
+        EXPECT_EQ(ClaimElsewhere(settings), Role::AskedRunning);
+        EXPECT_EQ(shown, 1);
+    }
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "[Config]\nLeft=5\n");
+    EXPECT_EQ(ClaimElsewhere(settings), Role::First);
 }
 
 TEST_F(SingleInstanceTest, ASettingsFolderThatTakesNoLockStopsTheStartWithTheReason) {
