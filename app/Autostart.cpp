@@ -10,7 +10,12 @@
 namespace {
 
 // The entry is named like the installed application entry, so that desktops pair the two.
-const QString EntryName = QStringLiteral("org.example.Dorrik.desktop");
+const QString EntryName = QStringLiteral(DORRIK_APP_ID ".desktop");
+
+// A string value: its backslashes escaped.
+QString StringValue(const QString& text) {
+    return QString(text).replace(u'\\', QStringLiteral("\\\\"));
+}
 
 // One Exec argument: always quoted, with the characters quoting keeps special escaped, then
 // escaped once more as a string value, and a field-code percent doubled.
@@ -22,7 +27,7 @@ QString ExecArgument(const QString& argument) {
         quoted += c;
     }
     quoted = u'"' + quoted + u'"';
-    return quoted.replace(u'\\', QStringLiteral("\\\\")).replace(u'%', QStringLiteral("%%"));
+    return StringValue(quoted).replace(u'%', QStringLiteral("%%"));
 }
 
 bool HasControlCharacter(const QString& text) {
@@ -45,10 +50,12 @@ QString AutostartEntry(const QString& program) {
                           "Name=Dorrik\n"
                           "Comment=Analogue clock in the notification area\n"
                           "Exec=%1\n"
-                          "Icon=org.example.Dorrik\n"
+                          // Once the program is gone, the session starts nothing.
+                          "TryExec=%2\n"
+                          "Icon=" DORRIK_APP_ID "\n"
                           "Terminal=false\n"
                           "X-GNOME-Autostart-enabled=true\n")
-        .arg(ExecArgument(program));
+        .arg(ExecArgument(program), StringValue(program));
 }
 
 AutostartResult SetAutostart(bool on, const QString& program) {

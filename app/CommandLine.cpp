@@ -15,6 +15,28 @@ void Print(std::FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
+// The options every Qt program takes (QGuiApplication's and QApplication's), the application
+// object's to act on; those with a value name it.
+struct QtOption {
+    const char* name;
+    const char* value;
+};
+constexpr QtOption QtOptions[] = {{"platform", "platformName[:options]"},
+                                  {"platformpluginpath", "path"},
+                                  {"platformtheme", "platformTheme"},
+                                  {"plugin", "plugin"},
+                                  {"qwindowgeometry", "geometry"},
+                                  {"qwindowicon", "icon"},
+                                  {"qwindowtitle", "title"},
+                                  {"session", "session"},
+                                  {"display", "hostname:screen_number"},
+                                  {"geometry", "geometry"},
+                                  {"style", "style"},
+                                  {"stylesheet", "stylesheet"},
+                                  {"qmljsdebugger", "port"},
+                                  {"reverse", nullptr},
+                                  {"widgetcount", nullptr}};
+
 class Options {
 public:
     Options() {
@@ -23,10 +45,17 @@ public:
                            "Qt's own options (-platform, -style, -reverse, ...) work too."));
         FParser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
         FParser.addOptions({FHelp, FVersion, FAutostart});
+        for (const QtOption& qt : QtOptions) {
+            QCommandLineOption option(QString::fromLatin1(qt.name));
+            if (qt.value)
+                option.setValueName(QString::fromLatin1(qt.value));
+            option.setFlags(QCommandLineOption::HiddenFromHelp);
+            FParser.addOption(option);
+        }
     }
 
-    // False with an error text when an option is unknown or lacks its value.
-    bool Parse(const QStringList& arguments) { return FParser.parse(arguments); }
+    // An unknown option, or one that lacks its value, leaves an error text for Refusal.
+    void Parse(const QStringList& arguments) { FParser.parse(arguments); }
 
     bool Ends() const {
         return FParser.isSet(FHelp) || FParser.isSet(FVersion) || FParser.isSet(FAutostart);
@@ -86,23 +115,18 @@ private:
 } // namespace
 
 std::optional<int> RunEndingOption(int argc, char** argv) {
-    // Only the ending options count here; anything unknown may still be one of Qt's.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     Options options;
     options.Parse(arguments);
+    if (const std::optional<int> refused = options.Refusal())
+        return refused;
     if (!options.Ends())
         return std::nullopt;
     // Help names the program and autostart finds its path through the application object.
     QCoreApplication application(argc, argv);
     return options.Ending();
-}
-
-std::optional<int> RefuseUnknownArguments(const QStringList& arguments) {
-    Options options;
-    options.Parse(arguments);
-    return options.Refusal();
 }
 
 std::optional<QByteArray> SessionPlatform(const QStringList& arguments,

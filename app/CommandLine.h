@@ -5,15 +5,13 @@
 #include <functional>
 #include <optional>
 
-// The program's own options. Those that only print or change something and end the program
-// (--help, --version, --autostart) are answered before the desktop is reached, so that they work
-// on any terminal; Qt's own options are taken off by the application object and whatever is left
-// must then be known.
+// The program's own options and Qt's. All of it is answered before the desktop is reached, so that
+// it works on any terminal: the options that only print or change something and end the program
+// (--help, --version, --autostart), and an argument that is neither the program's nor Qt's.
 
-// The status to end with when the arguments ask for one of the ending options.
+// The status to end with when the arguments ask for one of the ending options (0 or 1), or are
+// not the program's nor Qt's (2, with the usage line).
 std::optional<int> RunEndingOption(int argc, char** argv);
-// The status to end with (2) when the arguments left over after Qt's own are not the program's.
-std::optional<int> RefuseUnknownArguments(const QStringList& arguments);
 
 // The Qt platforms the program asks for where the user chose none (neither QT_QPA_PLATFORM nor
 // -platform): in a Wayland session native Wayland, where the program's menus close as menus do,

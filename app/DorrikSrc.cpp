@@ -35,10 +35,11 @@ const QString System = QStringLiteral("System");
 
 // A malformed value is reported as the settings store words it and nothing comes back, so the
 // caller uses the key's default and one bad key loses none of the others.
-template <class Read> auto ReadReported(Read read) -> std::optional<decltype(read())> {
+template <class Error = EConvertError, class Read>
+auto ReadReported(Read read) -> std::optional<decltype(read())> {
     try {
         return read();
-    } catch (const EConvertError& error) {
+    } catch (const Error& error) {
         Application().HandleException(error);
         return std::nullopt;
     }
@@ -433,6 +434,12 @@ void TDorrikForm::DesktopChanged() {
 }
 
 void TDorrikForm::ReadSettings() {
+    // A file that is there but cannot be read is said so now, not first when the exit's save
+    // refuses to replace it; the settings then start from their defaults.
+    ReadReported<EIniFileException>([this] {
+        IniGT->Load();
+        return true;
+    });
     ArmSample->SetBrushColor(ReadReported([this] {
                                  return IniGT->ReadColor(Config, QStringLiteral("ArmColor"),
                                                          clWhite);

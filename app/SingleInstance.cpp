@@ -1,5 +1,6 @@
 #include "app/SingleInstance.h"
 
+#include "platform/profile/AtomicFile.h"
 #include "platform/rtl/Descriptor.h"
 #include "platform/rtl/Paths.h"
 
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QThread>
 #include <cerrno>
 #include <cstring>
@@ -31,6 +31,10 @@ constexpr int AnswerWaitMs = 3000;
 constexpr int ClaimWaitMs = 10000;
 constexpr int RetryMs = 100;
 
+QString Reason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 // The same file reached through another spelling or a linked folder names the same program.
 QString CanonicalPath(const QString& path) {
     const QString folder = QFileInfo(ExtractFileDir(path)).canonicalFilePath();
@@ -39,12 +43,58 @@ QString CanonicalPath(const QString& path) {
     return folder + PathDelim + ExtractFileName(path);
 }
 
-// Short enough for a socket address wherever the runtime folder is.
-QString RuntimeBase(const QString& settingsPath) {
+// The user's runtime folder when no one else can reach into it; nothing otherwise (not set, or a
+// folder another user made or can enter).
+std::optional<QString> PrivateRuntimeFolder() {
+    const QByteArray folder = qgetenv("XDG_RUNTIME_DIR");
+    struct stat info {};
+    if (!folder.startsWith('/') || ::lstat(folder.constData(), &info) != 0 ||
+        !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0)
+        return std::nullopt;
+    return QFile::decodeName(folder);
+}
+
+// Named after the file, so that a socket a killed program left is the next one's to take over;
+// short enough for a socket address wherever the runtime folder is.
+QString SocketName(const QString& settingsPath) {
     const QByteArray digest =
         QCryptographicHash::hash(CanonicalPath(settingsPath).toUtf8(), QCryptographicHash::Sha256);
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + PathDelim +
-           QStringLiteral("Dorrik-") + QString::fromLatin1(digest.toHex().left(32));
+    return QStringLiteral("Dorrik-") + QString::fromLatin1(digest.toHex().left(32)) +
+           QStringLiteral(".socket");
+}
+
+// The folder for the socket where the runtime folder is not the user's alone, and the socket's
+// name in it.
+QByteArray SocketFolderTemplate() {
+    return QFile::encodeName(QDir::tempPath()) + "/Dorrik-XXXXXX";
+}
+const QByteArray SocketInFolder = "/socket";
+
+// What a killed program left in the temporary folder: the socket it named in the lock file, and
+// the folder made for it. Only a socket in such a folder of this user's own is taken away.
+void RemoveLeftSocket(const QString& lockPath) {
+    std::error_code error;
+    const std::optional<QByteArray> published = ReadRegularFile(lockPath, error);
+    if (!published || !published->endsWith(SocketInFolder + '\n'))
+        return;
+    const QByteArray socket = published->chopped(1);
+    const QByteArray folder = socket.chopped(SocketInFolder.size());
+    const QByteArray pattern = SocketFolderTemplate();
+    const qsizetype unique = pattern.size() - pattern.indexOf("XXXXXX");
+    struct stat folderInfo {};
+    struct stat socketInfo {};
+    if (folder.size() != pattern.size() || !folder.startsWith(pattern.chopped(unique)) ||
+        folder.last(unique).contains('/') || ::lstat(folder.constData(), &folderInfo) != 0 ||
+        !S_ISDIR(folderInfo.st_mode) || folderInfo.st_uid != ::geteuid() ||
+        (folderInfo.st_mode & 077) != 0 || ::lstat(socket.constData(), &socketInfo) != 0 ||
+        !S_ISSOCK(socketInfo.st_mode))
+        return;
+    ::unlink(socket.constData());
+    ::rmdir(folder.constData());
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // The address of the socket file, or nothing when its path does not fit one.
@@ -114,56 +164,124 @@ public:
 };
 
 SingleInstance::SingleInstance(const QString& settingsPath)
-    : FSocketPath(RuntimeBase(settingsPath) + QStringLiteral(".socket")),
-      FLockPath(RuntimeBase(settingsPath) + QStringLiteral(".lock")) {}
+    : FSettingsFile(FileBehindLinks(settingsPath)),
+      FLockPath(FSettingsFile + QStringLiteral(".lock")) {
+    if (const std::optional<QString> runtime = PrivateRuntimeFolder())
+        FSocketPath = *runtime + PathDelim + SocketName(FSettingsFile);
+}
 
 SingleInstance::~SingleInstance() {
-    if (FListener < 0)
-        return;
-    FListening.reset();
-    ::close(FListener);
-    // Removed while the lock is still held, so that it never takes a later program's socket.
-    ::unlink(QFile::encodeName(FSocketPath).constData());
+    if (FListener >= 0) {
+        FListening.reset();
+        ::close(FListener);
+        // Removed while the lock is still held, so that it never takes a later program's socket.
+        ::unlink(QFile::encodeName(FSocketPath).constData());
+        if (!FSocketFolder.isEmpty())
+            ::rmdir(QFile::encodeName(FSocketFolder).constData());
+    }
+    if (FLock && !FLockInSettings) {
+        // A file put in its place meanwhile is not this program's to remove.
+        const QByteArray path = QFile::encodeName(FLockPath);
+        struct stat held {};
+        struct stat onDisk {};
+        if (::fstat(FLock->Get(), &held) == 0 && ::lstat(path.constData(), &onDisk) == 0 &&
+            SameFile(held, onDisk))
+            ::unlink(path.constData());
+    }
 }
 
 SingleInstance::Role SingleInstance::Claim() {
     const QDeadlineTimer deadline(ClaimWaitMs);
     for (;;) {
-        if (Lock())
-            return Listen() ? Role::First : Role::NoAnswer;
+        switch (TakeLock()) {
+        case Lock::Taken:
+            RemoveLeftSocket(FLockPath);
+            return Listen() && Publish() ? Role::First : Role::Failed;
+        case Lock::Failed:
+            return Role::Failed;
+        case Lock::Held:
+            break;
+        }
         if (AskRunning())
             return Role::AskedRunning;
-        if (deadline.hasExpired())
+        if (deadline.hasExpired()) {
+            FProblem = QStringLiteral("another start on the same settings neither runs nor lets "
+                                      "this one run (%1).")
+                           .arg(FLockPath);
             return Role::NoAnswer;
+        }
         QThread::msleep(RetryMs);
     }
 }
 
-bool SingleInstance::Lock() {
-    // The file stays when the program ends: removing it would let two starts lock two files.
-    Descriptor file(::open(QFile::encodeName(FLockPath).constData(),
-                           O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR));
-    if (file.Get() < 0 || ::flock(file.Get(), LOCK_EX | LOCK_NB) != 0)
-        return false;
+bool SingleInstance::Fail(const QString& problem) {
+    FProblem = problem;
+    return false;
+}
+
+SingleInstance::Lock SingleInstance::TakeLock() {
+    QByteArray path = QFile::encodeName(FLockPath);
+    int opened = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
+                        S_IRUSR | S_IWUSR);
+    const int lockFileError = errno;
+    // A folder that takes no new file has its settings file saved in place, which so stays the
+    // same file while the program runs: the settings file holds the lock itself. The socket is then
+    // found where a start in the same environment looks, the runtime folder.
+    FLockInSettings =
+        opened < 0 && (lockFileError == EACCES || lockFileError == EROFS || lockFileError == EPERM);
+    if (FLockInSettings) {
+        path = QFile::encodeName(FSettingsFile);
+        opened = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    }
+    Descriptor file(opened);
+    struct stat held {};
+    if (file.Get() < 0 || ::fstat(file.Get(), &held) != 0 || !S_ISREG(held.st_mode)) {
+        const int error = file.Get() >= 0 ? EINVAL : FLockInSettings ? lockFileError : errno;
+        Fail(QStringLiteral("cannot start: the lock of the settings, %1, cannot be made (%2).")
+                 .arg(FLockPath, Reason(error)));
+        return Lock::Failed;
+    }
+    if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0)
+        return Lock::Held;
+    // A program that ended just now may have removed the file this start opened: a lock on it
+    // would be no one's. The next round opens the file on disk.
+    struct stat onDisk {};
+    if (::lstat(path.constData(), &onDisk) != 0 || !SameFile(held, onDisk))
+        return Lock::Held;
     FLock.emplace(file.Release());
-    return true;
+    return Lock::Taken;
 }
 
 bool SingleInstance::Listen() {
+    if (FSocketPath.isEmpty()) {
+        QByteArray folder = SocketFolderTemplate();
+        if (!::mkdtemp(folder.data()))
+            return Fail(QStringLiteral("cannot start: no folder for the socket in %1 (%2).")
+                            .arg(QDir::tempPath(), Reason(errno)));
+        FSocketFolder = QFile::decodeName(folder);
+        FSocketPath = QFile::decodeName(folder + SocketInFolder);
+    }
+    const auto failed = [this](int error) {
+        if (!FSocketFolder.isEmpty())
+            ::rmdir(QFile::encodeName(FSocketFolder).constData());
+        return Fail(QStringLiteral("cannot start: no socket for later starts at %1 (%2).")
+                        .arg(FSocketPath, Reason(error)));
+    };
     const std::optional<sockaddr_un> address = Address(FSocketPath);
     if (!address)
-        return false;
+        return failed(ENAMETOOLONG);
     Descriptor listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (listener.Get() < 0)
-        return false;
+        return failed(errno);
     // Whatever socket is there was left by a program that no longer holds the lock.
     ::unlink(address->sun_path);
     if (::bind(listener.Get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) < 0)
-        return false;
+        return failed(errno);
     // The user's alone; a caller that came in before this is still checked when it is taken.
     if (::chmod(address->sun_path, S_IRUSR | S_IWUSR) < 0 || ::listen(listener.Get(), 16) < 0) {
+        const int error = errno;
         ::unlink(address->sun_path);
-        return false;
+        return failed(error);
     }
     FListener = listener.Release();
     FListening = std::make_unique<QSocketNotifier>(FListener, QSocketNotifier::Read);
@@ -172,8 +290,34 @@ bool SingleInstance::Listen() {
     return true;
 }
 
+bool SingleInstance::Publish() {
+    if (FLockInSettings)
+        return true;
+    const QByteArray line = QFile::encodeName(FSocketPath) + '\n';
+    const int lock = FLock->Get();
+    if (::ftruncate(lock, 0) == 0) {
+        const ssize_t written = ::pwrite(lock, line.constData(), line.size(), 0);
+        if (written == line.size())
+            return true;
+        if (written >= 0)
+            errno = ENOSPC; // the rest did not fit
+    }
+    return Fail(
+        QStringLiteral("cannot start: the lock of the settings, %1, cannot be written (%2).")
+            .arg(FLockPath, Reason(errno)));
+}
+
 bool SingleInstance::AskRunning() const {
-    const std::optional<sockaddr_un> address = Address(FSocketPath);
+    QString socketPath = FSocketPath;
+    if (!FLockInSettings) {
+        std::error_code error;
+        const std::optional<QByteArray> published = ReadRegularFile(FLockPath, error);
+        // Empty while the running program is still starting.
+        if (!published || !published->endsWith('\n'))
+            return false;
+        socketPath = QFile::decodeName(published->chopped(1));
+    }
+    const std::optional<sockaddr_un> address = Address(socketPath);
     if (!address)
         return false;
     Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));

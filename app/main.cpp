@@ -37,9 +37,11 @@ int main(int argc, char** argv) {
         arguments.insert(arguments.begin() + 1, {platformOption.data(), platform.data()});
     int count = static_cast<int>(arguments.size());
     arguments.push_back(nullptr);
+    // The desktop ties the program's windows to its application entry and icon by these names:
+    // the X11 class (the entry's StartupWMClass) and the Wayland application id (the entry's name).
+    QGuiApplication::setApplicationName(QStringLiteral("Dorrik"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(DORRIK_APP_ID));
     QApplication app(count, arguments.data());
-    if (const std::optional<int> status = RefuseUnknownArguments(QApplication::arguments()))
-        return *status;
     // The settings file the form will use names the one program that may run on it.
     SingleInstance instance(ApplicationIniPath(DefaultIniFileName()));
     switch (instance.Claim()) {
@@ -48,10 +50,8 @@ int main(int argc, char** argv) {
     case SingleInstance::Role::AskedRunning:
         return 0;
     case SingleInstance::Role::NoAnswer:
-        std::fprintf(stderr,
-                     "Dorrik: another start on the same settings neither runs nor lets "
-                     "this one run (%s).\n",
-                     qPrintable(instance.SocketPath()));
+    case SingleInstance::Role::Failed:
+        std::fprintf(stderr, "Dorrik: %s\n", qPrintable(instance.Problem()));
         return 1;
     }
     // The program lives in the notification area; closing a message box must not end it.

@@ -11,6 +11,24 @@ function(dorrik_compile_options target)
     endif()
 endfunction()
 
+# What Debian builds its programs with (dpkg-buildflags with hardening=+all): the stack protector,
+# the checked variants of the C library's functions, and a relocation table read-only from the
+# start. A release build leaves its folders out of what the compiler records, so that the same
+# sources give the same program wherever they are built. The sanitizer and fuzz trees instrument
+# the code themselves.
+macro(dorrik_hardening)
+    if(NOT DORRIK_SANITIZE AND NOT DORRIK_FUZZ)
+        add_compile_options(
+            -fstack-protector-strong -Werror=format-security
+            # The checks need the optimiser; without it the C library refuses the macro.
+            $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-D_FORTIFY_SOURCE=2>)
+        add_link_options(LINKER:-z,relro LINKER:-z,now)
+    endif()
+    add_compile_options(
+        "$<$<CONFIG:Release,MinSizeRel>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.>"
+        "$<$<CONFIG:Release,MinSizeRel>:-ffile-prefix-map=${PROJECT_BINARY_DIR}=.>")
+endmacro()
+
 function(dorrik_settings target)
     dorrik_compile_options(${target})
     # Decided once the folder has named the target's libraries. A deferred call reads its

@@ -1,15 +1,15 @@
 # The Debian package of what `cmake --install` installs: `cpack -G DEB` in the build folder, or
 # scripts/package. Its version is the project's; its library dependencies are computed.
 set(CPACK_PACKAGE_NAME dorrik)
-set(CPACK_PACKAGE_VENDOR "The Dorrik developers")
-set(CPACK_PACKAGE_CONTACT "The Dorrik developers <dorrik@example.org>")
+set(CPACK_PACKAGE_VENDOR "${DORRIK_VENDOR}")
+set(CPACK_PACKAGE_CONTACT "${DORRIK_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "analogue clock in the notification area")
 set(CPACK_PACKAGE_DESCRIPTION
     "Dorrik shows the time as a small analogue clock face in the notification area\n\
 of the desktop. Its settings window holds a larger clock, chimes at two times\n\
 of the day, an alarm, a countdown timer and a program started every day at\n\
 midnight.")
-set(CPACK_PACKAGE_HOMEPAGE_URL "https://example.org/dorrik/")
+set(CPACK_PACKAGE_HOMEPAGE_URL "${DORRIK_HOMEPAGE}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_NAME dorrik)
@@ -28,4 +28,10 @@ set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_GENERATOR DEB)
+# Every time in the package is the release's unless the builder gives one (SOURCE_DATE_EPOCH), so
+# that packing the same build again gives the same package.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/DorrikPackageTime.cmake)
+file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE}
+     CONTENT "if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})\n\
+    set(ENV{SOURCE_DATE_EPOCH} ${DORRIK_RELEASE_EPOCH})\nendif()\n")
 include(CPack)

@@ -1,5 +1,6 @@
 #include "settings/IniGT.h"
 
+#include "platform/profile/AtomicFile.h"
 #include "platform/rtl/Convert.h"
 #include "platform/rtl/Paths.h"
 #include "settings/FileText.h"
@@ -7,6 +8,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -25,6 +28,40 @@ QByteArray Bytes(const QString& text) {
     return FileBytesFromText(text);
 }
 
+// Where installed programs live, whoever owns the folder: no settings are written there.
+bool IsProgramsFolder(const QString& canonicalFolder) {
+    const QString name = ExtractFileName(canonicalFolder);
+    if (name == QStringLiteral("bin") || name == QStringLiteral("sbin") ||
+        name == QStringLiteral("games"))
+        return true;
+    for (const QString& tree : {QStringLiteral("/usr"), QStringLiteral("/opt")})
+        if (canonicalFolder == tree || canonicalFolder.startsWith(tree + PathDelim))
+            return true;
+    return false;
+}
+
+// The folder of a portable copy: the user's own, which not everyone may put a file into.
+bool IsPortableFolder(const QString& folder) {
+    const QFileInfo info(folder);
+    const QString canonical = info.canonicalFilePath();
+    return !canonical.isEmpty() && info.isDir() && info.ownerId() == ::geteuid() &&
+           info.isWritable() && !info.permissions().testFlag(QFileDevice::WriteOther) &&
+           !IsProgramsFolder(canonical);
+}
+
+// An earlier version kept the settings beside the program wherever it could write: the user's own
+// file there starts the user's file in the configuration folder.
+void TakeOverEarlierSettings(const QString& besideProgram, const QString& userFile) {
+    struct stat earlier {};
+    if (FileExists(userFile) ||
+        ::stat(QFile::encodeName(besideProgram).constData(), &earlier) != 0 ||
+        !S_ISREG(earlier.st_mode) || earlier.st_uid != ::geteuid())
+        return;
+    std::error_code error;
+    if (const std::optional<QByteArray> bytes = ReadRegularFile(besideProgram, error))
+        ReplaceFileContents(userFile, *bytes);
+}
+
 } // namespace
 
 QString DefaultIniFileName() {
@@ -36,13 +73,14 @@ QString DefaultIniFileName() {
 
 QString ApplicationIniPath(const QString& fileName) {
     const QString besideProgram = ExtractFilePath(ExeName()) + fileName;
-    const QFileInfo folder(ExtractFilePath(besideProgram));
-    if (FileExists(besideProgram) || (folder.isDir() && folder.isWritable()))
+    if (IsPortableFolder(ExtractFilePath(besideProgram)))
         return besideProgram;
     const QString userFolder =
         WindowsDir() + PathDelim + ChangeFileExt(ExtractFileName(fileName), QString());
+    const QString userFile = userFolder + PathDelim + ExtractFileName(fileName);
     QDir().mkpath(userFolder);
-    return userFolder + PathDelim + ExtractFileName(fileName);
+    TakeOverEarlierSettings(besideProgram, userFile);
+    return userFile;
 }
 
 TIniGT::TIniGT(Component* owner)
@@ -61,6 +99,10 @@ void TIniGT::Loaded() {
         SetFileName(DefaultIniFileName());
     // A save killed at start-up or before leaves its new file; the file in use is known now.
     FIniFile->RemoveLeftoverSaves();
+}
+
+void TIniGT::Load() {
+    FIniFile->Load();
 }
 
 void TIniGT::SetDefaultDir(TIniGTDefaultDir defaultDir) {

@@ -15,9 +15,12 @@ enum TIniGTDefaultDir : uint8_t { ddApplication, ddWindows, ddNone };
 
 // The settings file named after the executable: its name with ".ini", the first letter capital.
 QString DefaultIniFileName();
-// Where ddApplication places a file name: beside the program when that folder is writable or
-// already holds the file (portable use); otherwise in a folder named after the file in the
-// user's configuration folder, which is made here so that the first save can create the file.
+// Where ddApplication places a file name: beside a portable copy of the program, one in a folder
+// that the user owns and may write, that not everyone may write, and that is no folder of
+// installed programs (none named bin, sbin or games, none under /usr or /opt). Otherwise, for an
+// installed program whoever runs it, in a folder named after the file in the user's configuration
+// folder, which is made here so that the first save can create the file; the first time, the
+// user's own file that an earlier version kept beside the program is copied there.
 QString ApplicationIniPath(const QString& fileName);
 // The fence written around string values, and the fences taken off on reading.
 enum TIniGTFence : uint8_t { fnDoubleQuote, fnParenthesis, fnVer11Mode, fnNone };
@@ -45,6 +48,11 @@ public:
     void SetFence(TIniGTFence fence);
 
     const QString& IniFileName() const { return FIniFile->FileName(); }
+
+    // Reads the file anew for the reads that follow (the file is read once, not once a key).
+    // Raises EIniFileException "<path> を読み込めません" with the cause when the file is there but
+    // cannot be read; the reads then give their defaults, and no save replaces the file.
+    void Load();
 
     // Runs writes and puts everything they wrote on disk in one replace of the file: the file
     // is then either wholly as before or has all of it. Raises what writes or the save raised;

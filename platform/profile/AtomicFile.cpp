@@ -3,9 +3,9 @@
 #include "platform/rtl/Descriptor.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -18,6 +18,7 @@ namespace {
 
 constexpr char SavingMark[] = ".saving-";
 constexpr qsizetype UniqueLength = 6; // the XXXXXX that mkstemp fills in
+constexpr int MaxLinks = 40;          // as many as the system follows in one path
 
 std::error_code LastError() {
     return {errno, std::system_category()};
@@ -38,15 +39,37 @@ bool WriteAll(int fd, const QByteArray& bytes) {
     return true;
 }
 
-// A link to the settings file stays a link: the file it points to is the one replaced.
-QByteArray TargetOf(const QString& path) {
-    const QFileInfo info(path);
-    return QFile::encodeName(info.isSymLink() ? info.symLinkTarget() : path);
-}
-
 QByteArray FolderOf(const QByteArray& target) {
     const qsizetype slash = target.lastIndexOf('/');
     return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
+}
+
+// A link to the settings file stays a link, also a link to a link: the file at the end of the
+// chain is the one replaced. Nothing for a chain that does not end.
+std::optional<QByteArray> TargetOf(const QString& path) {
+    QByteArray target = QFile::encodeName(path);
+    for (int hop = 0; hop <= MaxLinks; ++hop) {
+        struct stat info {};
+        if (::lstat(target.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return target;
+        QByteArray link(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(target.constData(), link.data(), link.size());
+        if (length < 0 || length >= link.size())
+            return target;
+        link.truncate(length);
+        target = link.startsWith('/') ? link : FolderOf(target) + '/' + link;
+    }
+    return std::nullopt;
+}
+
+// A file the user made read-only stays so, also for the superuser, whom the system would let
+// write it; so does a file this user may not write.
+bool MayNotBeWritten(const QByteArray& target) {
+    struct stat info {};
+    if (::stat(target.constData(), &info) != 0)
+        return false;
+    return (info.st_mode & 0222) == 0 ||
+           (::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0 && errno == EACCES);
 }
 
 // The mode a file made by the user would get: the old file's, or the default under the umask.
@@ -149,10 +172,19 @@ std::optional<QByteArray> ReadRegularFile(const QString& path, std::error_code& 
     }
 }
 
+QString FileBehindLinks(const QString& path) {
+    return QFile::decodeName(TargetOf(path).value_or(QFile::encodeName(path)));
+}
+
 std::error_code ReplaceFileContents(const QString& path, const QByteArray& bytes) {
     if (path.isEmpty())
         return std::make_error_code(std::errc::no_such_file_or_directory);
-    const QByteArray target = TargetOf(path);
+    const std::optional<QByteArray> found = TargetOf(path);
+    if (!found)
+        return std::make_error_code(std::errc::too_many_symbolic_link_levels);
+    const QByteArray& target = *found;
+    if (MayNotBeWritten(target))
+        return std::make_error_code(std::errc::permission_denied);
     RemoveLeftoversOf(target);
     QByteArray temp = target + SavingMark + QByteArray(UniqueLength, 'X');
     Descriptor file(::mkostemp(temp.data(), O_CLOEXEC));
@@ -173,8 +205,8 @@ std::error_code ReplaceFileContents(const QString& path, const QByteArray& bytes
 }
 
 void RemoveLeftoverSaves(const QString& path) {
-    if (!path.isEmpty())
-        RemoveLeftoversOf(TargetOf(path));
+    if (const std::optional<QByteArray> target = TargetOf(path); target && !path.isEmpty())
+        RemoveLeftoversOf(*target);
 }
 
 } // namespace platform

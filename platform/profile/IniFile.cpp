@@ -48,22 +48,40 @@ void TIniFile::Fail(const QString& cause) const {
         QCoreApplication::translate("IniFile", "%1 に書き込めません\n%2").arg(FFileName, cause));
 }
 
-ProfileText TIniFile::TextWith(const std::vector<Write>& writes, bool forReading) const {
+std::optional<QString> TIniFile::LoadFile() const {
     std::error_code error;
     std::optional<QByteArray> bytes = ReadRegularFile(FFileName, error);
-    if (!bytes && !forReading && error != std::errc::no_such_file_or_directory)
-        Fail(Reason(error));
-    ProfileText text(bytes.value_or(QByteArray()));
-    for (const Write& write : writes)
-        text.SetValue(write.section, write.key, write.value);
-    return text;
+    FLoaded.emplace(bytes.value_or(QByteArray()));
+    if (bytes || error == std::errc::no_such_file_or_directory)
+        return std::nullopt;
+    return Reason(error);
+}
+
+void TIniFile::Load() {
+    if (const std::optional<QString> cause = LoadFile())
+        throw EIniFileException(QStringLiteral("%1 を読み込めません\n%2").arg(FFileName, *cause));
+}
+
+const ProfileText& TIniFile::Loaded() const {
+    if (!FLoaded)
+        LoadFile();
+    return *FLoaded;
 }
 
 QByteArray TIniFile::ReadString(const QByteArray& section, const QByteArray& key,
                                 const QByteArray& defaultValue) const {
     if (FFileName.isEmpty())
         return defaultValue;
-    return TextWith(FPending, true).Value(section.trimmed(), key.trimmed()).value_or(defaultValue);
+    const QByteArray sectionName = section.trimmed();
+    const QByteArray keyName = key.trimmed();
+    // The writes gathered so far read back as the file will hold them.
+    if (!FPending.empty()) {
+        ProfileText pending(QByteArray{});
+        pending.SetValues(FPending);
+        if (std::optional<QByteArray> value = pending.Value(sectionName, keyName))
+            return *value;
+    }
+    return Loaded().Value(sectionName, keyName).value_or(defaultValue);
 }
 
 void TIniFile::WriteString(const QByteArray& section, const QByteArray& key,
@@ -91,12 +109,20 @@ void TIniFile::CancelUpdate() {
 
 void TIniFile::Flush() {
     // Written or failed, the gathered writes are done with.
-    const std::vector<Write> writes = std::exchange(FPending, {});
+    const std::vector<ProfileText::Entry> writes = std::exchange(FPending, {});
     if (writes.empty())
         return;
-    const QByteArray bytes = TextWith(writes, false).Bytes();
-    if (const std::error_code error = ReplaceFileContents(FFileName, bytes))
+    // The file as it is now: what it holds beyond the writes stays. One that is there but cannot
+    // be read is not replaced.
+    std::error_code error;
+    const std::optional<QByteArray> bytes = ReadRegularFile(FFileName, error);
+    if (!bytes && error != std::errc::no_such_file_or_directory)
         Fail(Reason(error));
+    ProfileText text(bytes.value_or(QByteArray()));
+    text.SetValues(writes);
+    if (const std::error_code failed = ReplaceFileContents(FFileName, text.Bytes()))
+        Fail(Reason(failed));
+    FLoaded = std::move(text);
 }
 
 void TIniFile::RemoveLeftoverSaves() const {

@@ -1,32 +1,38 @@
 #pragma once
 
+#include "platform/profile/ProfileText.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace platform {
 
-class ProfileText;
-
-// A write to the settings file failed.
+// The settings file could not be read or written.
 class EIniFileException : public Exception {
 public:
     using Exception::Exception;
 };
 
-// Profile strings of one INI file. Nothing is kept open or cached: each read looks at the file
-// as it is, each write replaces the file at once and atomically (a new file beside it, flushed
-// to disk, renamed over the old one), so a crash never leaves a half-written file. Between
-// BeginUpdate and EndUpdate the writes are gathered and reach the file together, in one
-// replace. Texts are bytes in the local 8-bit encoding.
+// Profile strings of one INI file. The file is read once, at Load or the first read (a load), and
+// the reads look at what it held then, with the writes since; nothing is kept open. Each write
+// reads the file as it is now and replaces it at once and atomically (a new file beside it,
+// flushed to disk, renamed over the old one), so a crash never leaves a half-written file and
+// lines changed meanwhile by hand stay. Between BeginUpdate and EndUpdate the writes are gathered
+// and reach the file together, in one replace. Texts are bytes in the local 8-bit encoding.
 class TIniFile {
 public:
     explicit TIniFile(QString fileName) : FFileName(std::move(fileName)) {}
 
     const QString& FileName() const { return FFileName; }
+
+    // Reads the file anew. Raises EIniFileException "<path> を読み込めません", with the cause on a
+    // second line, when the file is there but cannot be read (no permission, a folder, a pipe);
+    // the reads then find no key, and a write still refuses to replace the file.
+    void Load();
 
     // The value with the blanks around it taken off, at any length; defaultValue unchanged when
     // the file, the section or the key is missing.
@@ -55,21 +61,18 @@ public:
     void RemoveLeftoverSaves() const;
 
 private:
-    struct Write {
-        QByteArray section;
-        QByteArray key;
-        QByteArray value;
-    };
-
-    // The file's text with writes applied; a file that cannot be read counts as empty when
-    // forReading, and raises the write error otherwise.
-    ProfileText TextWith(const std::vector<Write>& writes, bool forReading) const;
+    // The text of the last load or save; loads the file the first time, a file that cannot be
+    // read counting as empty.
+    const ProfileText& Loaded() const;
+    // The reason the file cannot be read, or nothing when it was read or is missing.
+    std::optional<QString> LoadFile() const;
     void Flush();
     [[noreturn]] void Fail(const QString& cause) const;
 
     QString FFileName;
     bool FUpdating = false;
-    std::vector<Write> FPending;
+    std::vector<ProfileText::Entry> FPending;
+    mutable std::optional<ProfileText> FLoaded;
 };
 
 } // namespace platform

@@ -7,8 +7,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <cerrno>
+#include <cstring>
 #include <gmock/gmock.h>
 
 using namespace platform;
@@ -294,6 +297,20 @@ TEST_F(DorrikFormStart, AMalformedColourOrTimeIsReportedAndLosesNoOtherSetting) 
     EXPECT_TRUE(saved.contains("WaveSelBtn3=" + Fenced("/sounds/alarm.wav")));
     EXPECT_TRUE(saved.contains("Time1Chk=1"));
     EXPECT_TRUE(saved.contains("Option=" + Fenced("-x")));
+}
+
+// What stands where the settings file should be cannot be read: the user hears so at start, the
+// settings start from their defaults, and the exit's save leaves it as it is, saying why.
+TEST_F(DorrikFormStart, ASettingsFileThatCannotBeReadIsReportedAtStartAndLeftAsItIs) {
+    ASSERT_TRUE(QDir(IniPath()).mkpath(QStringLiteral(".")));
+    TDorrikForm& form = MakeForm();
+    const QString reason = QString::fromLocal8Bit(std::strerror(EISDIR));
+    EXPECT_EQ(Errors,
+              std::vector<QString>{IniPath() + QStringLiteral(" を読み込めません\n") + reason});
+    EXPECT_EQ(form.ExecOptEdit->text(), QStringLiteral("-OnlyDraw"));
+    form.close();
+    EXPECT_EQ(Errors.back(), IniPath() + QStringLiteral(" に書き込めません\n") + reason);
+    EXPECT_TRUE(QFileInfo(IniPath()).isDir());
 }
 
 struct StoredTimeCase {

@@ -1,15 +1,19 @@
 #include "app/SingleInstance.h"
 
+#include "ClosedFolder.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <future>
 #include <gtest/gtest.h>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -112,6 +116,147 @@ TEST_F(SingleInstanceTest, ALaterStartOnTheSameFileAsksTheFirstToShowItself) {
     EXPECT_EQ(shown, 2);
 }
 
+TEST_F(SingleInstanceTest, TheLockIsBesideTheFileThatLinksLeadTo) {
+    const QString real = Settings(QStringLiteral("real"));
+    const QString link = FSettings.filePath(QStringLiteral("link.ini"));
+    ASSERT_TRUE(QFile::link(real, link));
+    SingleInstance first(link);
+    ASSERT_EQ(first.Claim(), Role::First);
+    EXPECT_EQ(first.LockPath(), real + QStringLiteral(".lock"));
+    EXPECT_TRUE(QFileInfo(first.LockPath()).isFile());
+    EXPECT_EQ(ClaimElsewhere(real), Role::AskedRunning);
+}
+
+// The later start sees no runtime folder, or one that is not the user's alone, or the other way
+// round: whatever each sees, the two meet at the lock of their file.
+TEST_F(SingleInstanceTest, StartsInAnyEnvironmentMeetAtTheLockOfTheirFile) {
+    QTemporaryDir other;
+    const QByteArray open = QFile::encodeName(other.filePath(QStringLiteral("open")));
+    const QByteArray theirs = QFile::encodeName(other.filePath(QStringLiteral("theirs")));
+    ASSERT_EQ(::mkdir(open.constData(), 0700), 0);
+    ASSERT_EQ(::chmod(open.constData(), 0777), 0);
+    ASSERT_EQ(::mkdir(theirs.constData(), 0700), 0);
+    constexpr uid_t Nobody = 65534;
+    const bool canGive = ::geteuid() == 0 && ::chown(theirs.constData(), Nobody, Nobody) == 0;
+    const QByteArray mine = QFile::encodeName(FRuntime.path());
+    const struct {
+        const char* what;
+        std::optional<QByteArray> first;
+        std::optional<QByteArray> later;
+    } cases[] = {
+        {"none for the later start", mine, std::nullopt},
+        {"none for the first", std::nullopt, mine},
+        {"one others can enter for the first", open, mine},
+        {"another user's for the later start", mine, theirs},
+    };
+    for (const auto& runtime : cases) {
+        if (runtime.later == theirs && !canGive)
+            continue;
+        const auto use = [](const std::optional<QByteArray>& folder) {
+            if (folder)
+                qputenv("XDG_RUNTIME_DIR", *folder);
+            else
+                qunsetenv("XDG_RUNTIME_DIR");
+        };
+        use(runtime.first);
+        SingleInstance first(Settings(QStringLiteral("a")));
+        int shown = 0;
+        first.OnShow = [&shown] { ++shown; };
+        ASSERT_EQ(first.Claim(), Role::First) << runtime.what;
+        use(runtime.later);
+        EXPECT_EQ(ClaimElsewhere(Settings(QStringLiteral("a"))), Role::AskedRunning)
+            << runtime.what;
+        EXPECT_EQ(shown, 1) << runtime.what;
+    }
+    qputenv("XDG_RUNTIME_DIR", mine);
+}
+
+// The lock file, the socket and a socket folder of the program's own go with the program.
+TEST_F(SingleInstanceTest, NothingIsLeftOnceTheProgramEnds) {
+    for (const bool runtime : {true, false}) {
+        if (!runtime)
+            qunsetenv("XDG_RUNTIME_DIR");
+        QString lock;
+        QString socket;
+        {
+            SingleInstance first(Settings(QStringLiteral("a")));
+            ASSERT_EQ(first.Claim(), Role::First);
+            lock = first.LockPath();
+            socket = first.SocketPath();
+            EXPECT_TRUE(QFileInfo::exists(lock));
+            EXPECT_TRUE(QFileInfo::exists(socket));
+            EXPECT_EQ(socket.startsWith(FRuntime.path() + u'/'), runtime) << socket.toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(lock)) << runtime;
+        EXPECT_FALSE(QFileInfo::exists(socket)) << runtime;
+        if (!runtime) {
+            EXPECT_FALSE(QFileInfo::exists(QFileInfo(socket).path())) << socket.toStdString();
+        }
+    }
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(FRuntime.path()));
+    EXPECT_EQ(QDir(FSettings.filePath(QStringLiteral("a")))
+                  .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+              QStringList());
+}
+
+// Without a runtime folder, the socket of a killed program stays in a folder of its own in the
+// temporary folder until the next start on the same file takes it away.
+TEST_F(SingleInstanceTest, TheNextStartTakesAwayTheSocketFolderAKilledProgramLeft) {
+    qunsetenv("XDG_RUNTIME_DIR");
+    const QString settings = Settings(QStringLiteral("a"));
+    QByteArray folder = QFile::encodeName(QDir::tempPath()) + "/Dorrik-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const QByteArray socketPath = folder + "/socket";
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.constData(), sizeof address.sun_path - 1);
+    const int left = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(::bind(left, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(left);
+    QFile lock(settings + QStringLiteral(".lock"));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write(socketPath + '\n');
+    lock.close();
+
+    SingleInstance next(settings);
+    EXPECT_EQ(next.Claim(), Role::First);
+    EXPECT_FALSE(QFileInfo::exists(QFile::decodeName(folder)));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(FRuntime.path()));
+}
+
+// Where the settings are saved in place, in a folder that takes no new file, the settings file
+// itself holds the lock: a later start still asks the first, and the file stays as it was.
+TEST_F(SingleInstanceTest, InAFolderThatTakesNoNewFileTheSettingsFileHoldsTheLock) {
+    const QString settings = Settings(QStringLiteral("closed"));
+    QFile file(settings);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Config]\nLeft=5\n");
+    file.close();
+    const FolderClosedToNewFiles closed(FSettings.filePath(QStringLiteral("closed")));
+    if (closed.Refuses() == 0)
+        GTEST_SKIP() << "this system lets the test write into any folder";
+    {
+        SingleInstance first(settings);
+        int shown = 0;
+        first.OnShow = [&shown] { ++shown; };
+        ASSERT_EQ(first.Claim(), Role::First);
+        EXPECT_EQ(ClaimElsewhere(settings), Role::AskedRunning);
+        EXPECT_EQ(shown, 1);
+    }
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "[Config]\nLeft=5\n");
+    EXPECT_EQ(ClaimElsewhere(settings), Role::First);
+}
+
+TEST_F(SingleInstanceTest, ASettingsFolderThatTakesNoLockStopsTheStartWithTheReason) {
+    const QString settings = FSettings.filePath(QStringLiteral("missing/Dorrik.ini"));
+    SingleInstance first(settings);
+    EXPECT_EQ(first.Claim(), Role::Failed);
+    EXPECT_EQ(first.Problem(), QStringLiteral("cannot start: the lock of the settings, %1.lock, "
+                                              "cannot be made (No such file or directory).")
+                                   .arg(settings));
+}
+
 TEST_F(SingleInstanceTest, AnotherFileRunsBeside) {
     SingleInstance first(Settings(QStringLiteral("a")));
     ASSERT_EQ(first.Claim(), Role::First);
@@ -183,6 +328,9 @@ TEST_F(SingleInstanceTest, TheSocketIsTheUsersAlone) {
     struct stat status {};
     ASSERT_EQ(::stat(QFile::encodeName(first.SocketPath()).constData(), &status), 0);
     EXPECT_TRUE(S_ISSOCK(status.st_mode));
+    EXPECT_EQ(status.st_mode & 07777, S_IRUSR | S_IWUSR);
+    // The lock file that names the socket too.
+    ASSERT_EQ(::stat(QFile::encodeName(first.LockPath()).constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, S_IRUSR | S_IWUSR);
 }
 

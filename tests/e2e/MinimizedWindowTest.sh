@@ -21,6 +21,9 @@ wait_for 100 find_window || fail "no window titled with the time of day within t
 on_taskbar_minimized "$window" || fail "the minimized window is not one that taskbars list"
 state=$(xprop -id "$window" _NET_WM_STATE)
 [[ $state == *_NET_WM_STATE_HIDDEN* ]] || fail "the window is not minimized: $state"
+# Its class is the application entry's StartupWMClass, whatever the command is called.
+class=$(xprop -id "$window" WM_CLASS)
+[ "$class" = 'WM_CLASS(STRING) = "dorrik", "Dorrik"' ] || fail "the window's class: $class"
 
 # The title is the current time and the icon its face; a sample may straddle a tick.
 title_and_icon_now() {

@@ -29,7 +29,7 @@ frame_corner() {
 run_once() {
     start_program
     wait_ticking
-    (cd "$work" && ./Dorrik) >>"$work/second.log" 2>&1 || fail "the second start failed"
+    (cd "$work" && ./dorrik) >>"$work/second.log" 2>&1 || fail "the second start failed"
     wait_for 100 frame_corner >/dev/null || fail "the settings window did not open"
     sleep 0.5
     corner=$(frame_corner)

@@ -26,6 +26,12 @@ settings_saved() {
 
 # The titles the program gave its Wayland windows, one a line.
 wayland_titles() { sed -n 's/.*xdg_toplevel@[0-9]*\.set_title("\(.*\)")$/\1/p' "$work/dorrik.log"; }
+# Every Wayland window of the program bears the application entry's name as its id.
+same_app_ids() {
+    local ids
+    ids=$(sed -n 's/.*xdg_toplevel@[0-9]*\.set_app_id("\(.*\)")$/\1/p' "$work/dorrik.log" | sort -u)
+    [ "$ids" = "$DORRIK_APP_ID" ] || fail "the program's Wayland windows have the ids: $ids"
+}
 
 case $mode in
 session | xwayland)
@@ -55,6 +61,7 @@ session | xwayland)
         settings_shown() { [[ $'\n'$(wayland_titles)$'\n' == *$'\n''Dorrik [設定]'$'\n'* ]]; }
         wait_for 50 settings_shown || fail "no Wayland window titled Dorrik [設定] after 設定画面"
         [ -z "$(visible_windows)" ] || fail "the program opened windows on XWayland, not on Wayland"
+        same_app_ids
     fi
     click_exported '終了(_X)'
     ;;
@@ -69,6 +76,7 @@ no-panel)
         [[ ${titles##*$'\n'} =~ ^[0-9]{1,2}:[0-9]{2}:[0-9]{2}$ ]]
     }
     wait_for 100 titled_with_time || fail "the open window is not titled with the time: $(wayland_titles)"
+    same_app_ids
     kill -TERM "$program_pid"
     ;;
 *)

@@ -27,7 +27,8 @@ fail() {
 }
 
 needs xdotool xwininfo xprop import convert compare
-cp "$program" "$work/Dorrik"
+# Under the command's name, as installed.
+cp "$program" "$work/dorrik"
 # The program reaches no desktop session of the machine it runs on.
 unset DBUS_SESSION_BUS_ADDRESS XDG_CURRENT_DESKTOP DESKTOP_SESSION PULSE_SERVER WAYLAND_DISPLAY
 export XDG_RUNTIME_DIR=$work/runtime
@@ -44,7 +45,7 @@ start_display() {
 
 # Starts the copied program from its folder, with the environment settings given (NAME=value).
 start_program() {
-    (cd "$work" && exec env "$@" ./Dorrik) >"$work/dorrik.log" 2>&1 &
+    (cd "$work" && exec env "$@" ./dorrik) >"$work/dorrik.log" 2>&1 &
     program_pid=$!
     pids+=("$program_pid")
 }

@@ -2,6 +2,7 @@
 #include "platform/profile/IniFile.h"
 #include "platform/profile/ProfileText.h"
 
+#include "ClosedFolder.h"
 #include "ExpectError.h"
 #include "FileBytes.h"
 #include "QtPrinters.h"
@@ -13,11 +14,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
+#include <iostream>
 #include <sys/file.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -138,8 +140,101 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"OldMacLineEnds", "[A]\rx=1", "A", "y", "[A]\rx=1\ry=NEW\r"},
         WriteCase{"OldMacNewSection", "[A]\rx=1\r", "B", "y", "[A]\rx=1\r[B]\ry=NEW\r"},
         WriteCase{"ValueBeforeNul", QByteArrayLiteral("[A]\nv= x\0tail\n"), "A", "v",
-                  QByteArrayLiteral("[A]\nv= NEW\0tail\n")}),
+                  QByteArrayLiteral("[A]\nv= NEW\0tail\n")},
+        // Editors save UTF-8 with a byte-order mark: the first section is still the first.
+        WriteCase{"ByteOrderMark", "\xEF\xBB\xBF[Config]\r\nLeft=5\r\n", "Config", "Left",
+                  "[Config]\r\nLeft=NEW\r\n"},
+        WriteCase{"ByteOrderMarkNewKey", "\xEF\xBB\xBF[Config]\nLeft=5\n", "Config", "Top",
+                  "[Config]\nLeft=5\nTop=NEW\n"}),
     [](const testing::TestParamInfo<WriteCase>& param) { return std::string(param.param.name); });
+
+TEST_F(ProfileFile, AByteOrderMarkIsNoPartOfTheFirstSection) {
+    WriteFileBytes(Path(), "\xEF\xBB\xBF[Config]\nLeft=5\n[Wave]\nTimer=3\n");
+    EXPECT_EQ(Ini().ReadString("Config", "Left", ""), "5");
+    EXPECT_EQ(Ini().ReadString("Wave", "Timer", ""), "3");
+}
+
+// Writes one after another and the same writes in one pass leave the same bytes, whatever the
+// file and whichever keys are old, new, repeated or in new sections.
+TEST(ProfileTextWrites, InOnePassAsOneAfterAnother) {
+    const QByteArray files[] = {"",
+                                "[A]",
+                                "[A]\nx=1",
+                                "[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n",
+                                "; c\n[a]\n\n[B]\nx=\n",
+                                "[A]\rx=1\r[A]\ry=2\r",
+                                "x=0\n[A]\nX = 1 \n;x=2\n"};
+    using Batch = std::vector<ProfileText::Entry>;
+    const Batch batches[] = {
+        {{"A", "x", "9"}, {"A", "y", "8"}},
+        {{"B", "y", "1"}, {"A", "z", "2"}, {"b", "Y", "3"}},
+        {{"C", "k", "1"}, {"D", "k", "2"}, {"c", "m", "3"}, {"A", "x", ""}},
+        {{"A", "n", "1"}, {"A", "N", "2"}, {"A", "x", "3"}, {"a", "n", "4"}},
+        {{"a", "y", "1"}, {"Z", "z", "2"}, {"A", "w", "3"}, {"B", "x", "4"}},
+    };
+    for (const QByteArray& file : files) {
+        for (const Batch& batch : batches) {
+            ProfileText oneByOne(file);
+            for (const ProfileText::Entry& entry : batch)
+                oneByOne.SetValue(entry.section, entry.key, entry.value);
+            ProfileText together(file);
+            together.SetValues(batch);
+            EXPECT_EQ(together.Bytes(), oneByOne.Bytes()) << file.toStdString();
+            for (const ProfileText::Entry& entry : batch)
+                EXPECT_EQ(together.Value(entry.section, entry.key),
+                          oneByOne.Value(entry.section, entry.key));
+        }
+    }
+}
+
+// The bytes the process has read from files so far.
+qint64 BytesRead() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar: "))
+            return line.mid(7).toLongLong();
+    return -1;
+}
+
+double ThreadSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// A settings file grown large by hand: every key of the program is read from one reading of the
+// file and one look through each section, not from one reading and parsing per key.
+TEST_F(ProfileFile, ManyKeysAreReadFromOneReadingOfTheFile) {
+    QByteArray bytes = "[Config]\n";
+    for (int line = 0; line < 200000; ++line)
+        bytes += "Padding" + QByteArray::number(line) + "=some value of a hand-edited line\n";
+    bytes += "Left=5\n[Wave]\nTimer=3\n";
+    WriteFileBytes(Path(), bytes);
+    QStringList keys;
+    for (int key = 0; key < 20; ++key)
+        keys << QStringLiteral("Key%1").arg(key);
+
+    const auto readKeys = [&](int count) {
+        const TIniFile ini = Ini();
+        const qint64 readBefore = BytesRead();
+        const double cpuBefore = ThreadSeconds();
+        EXPECT_EQ(ini.ReadString("Config", "Left", ""), "5");
+        for (int key = 1; key < count; ++key)
+            ini.ReadString("Config", keys[key % keys.size()].toLatin1(), "");
+        EXPECT_EQ(ini.ReadString("Wave", "Timer", ""), "3");
+        return std::pair{BytesRead() - readBefore, ThreadSeconds() - cpuBefore};
+    };
+    const auto [oneKeyBytes, oneKeySeconds] = readKeys(1);
+    const auto [manyKeysBytes, manyKeysSeconds] = readKeys(40);
+    EXPECT_LT(oneKeyBytes, 2 * bytes.size());
+    EXPECT_LT(manyKeysBytes, 2 * bytes.size());
+    // Forty keys cost about what one does; per key, they would cost forty times as much. Time on
+    // this thread's own processor, which a busy machine does not stretch.
+    EXPECT_LT(manyKeysSeconds, 4 * oneKeySeconds + 0.05)
+        << oneKeySeconds << " s for one key, " << manyKeysSeconds << " s for forty";
+}
 
 TEST_F(ProfileFile, ReadsBackExactlyWhatWasWritten) {
     TIniFile ini = Ini();
@@ -260,6 +355,102 @@ TEST_F(ProfileFile, LinkedFileIsWrittenThroughTheLink) {
     EXPECT_EQ(ReadFileBytes(real), "[A]\nk=new\n");
 }
 
+// A chain of links, absolute and relative, stays as it is; the file at its end gets every save.
+TEST_F(ProfileFile, AChainOfLinksIsFollowedToTheFileAtItsEnd) {
+    QDir(FDir.path()).mkdir(QStringLiteral("real"));
+    const QString real = FDir.filePath(QStringLiteral("real/settings.ini"));
+    const QString middle = FDir.filePath(QStringLiteral("middle.ini"));
+    WriteFileBytes(real, "[A]\nk=old\n");
+    ASSERT_EQ(::symlink("real/settings.ini", QFile::encodeName(middle).constData()), 0);
+    ASSERT_TRUE(QFile::link(middle, Path()));
+    EXPECT_EQ(FileBehindLinks(Path()), real);
+    TIniFile ini = Ini();
+    ini.WriteString("A", "k", "first");
+    ini.WriteString("A", "k", "second");
+    EXPECT_TRUE(QFileInfo(Path()).isSymLink());
+    EXPECT_TRUE(QFileInfo(middle).isSymLink());
+    EXPECT_EQ(ReadFileBytes(real), "[A]\nk=second\n");
+    EXPECT_EQ(Ini().ReadString("A", "k", ""), "second");
+}
+
+TEST_F(ProfileFile, ALoopOfLinksIsRefusedAndLeftAsItIs) {
+    const QString other = FDir.filePath(QStringLiteral("other.ini"));
+    ASSERT_TRUE(QFile::link(other, Path()));
+    ASSERT_TRUE(QFile::link(Path(), other));
+    TIniFile ini = Ini();
+    ExpectWriteRefused(ini, "A", "k", "1", SystemReason(ELOOP));
+    EXPECT_TRUE(QFileInfo(Path()).isSymLink());
+    EXPECT_TRUE(QFileInfo(other).isSymLink());
+}
+
+// A file made read-only in a folder that takes new files is not replaced by the save, whoever
+// runs it; the save says why.
+TEST_F(ProfileFile, AReadOnlyFileIsLeftAsItIsAndTheSaveSaysWhy) {
+    WriteFileBytes(Path(), "[A]\nk=old\n");
+    ASSERT_TRUE(
+        QFile::setPermissions(Path(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    TIniFile ini = Ini();
+    ExpectWriteRefused(ini, "A", "k", "new", SystemReason(EACCES));
+    EXPECT_EQ(ReadFileBytes(Path()), "[A]\nk=old\n");
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(Path()).constData(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0444u);
+    EXPECT_EQ(Files(), QStringList{QStringLiteral("Dorrik.ini")});
+}
+
+// What stands in the settings file's place but cannot be read: the load says so, the reads find
+// nothing, and a save leaves it as it is.
+TEST_F(ProfileFile, AFileThatCannotBeReadIsReportedAtLoadAndNeverReplaced) {
+    const struct {
+        const char* what;
+        std::function<void(const QString&)> make;
+        int reason;
+    } cases[] = {
+        {"a folder", [](const QString& path) { QDir().mkdir(path); }, EISDIR},
+        {"a pipe", [](const QString& path) { ::mkfifo(QFile::encodeName(path).constData(), 0600); },
+         EINVAL},
+        {"a file without read permission",
+         [](const QString& path) {
+             WriteFileBytes(path, "[A]\nk=old\n");
+             QFile::setPermissions(path, QFile::WriteOwner);
+         },
+         EACCES},
+    };
+    for (const auto& unreadable : cases) {
+        const QString path = FDir.filePath(QString::fromLatin1(unreadable.what));
+        unreadable.make(path);
+        if (unreadable.reason == EACCES && QFile(path).open(QIODevice::ReadOnly)) {
+            std::cout << "the superuser reads a file without read permission\n";
+            continue;
+        }
+        TIniFile ini(path);
+        ExpectError<EIniFileException>([&] { ini.Load(); },
+                                       path + QStringLiteral(" を読み込めません\n") +
+                                           SystemReason(unreadable.reason));
+        EXPECT_EQ(ini.ReadString("A", "k", "<default>"), "<default>") << unreadable.what;
+        ExpectWriteRefused(ini, "A", "k", "new", SystemReason(unreadable.reason));
+        const QFileInfo after(path);
+        EXPECT_EQ(after.isDir(), unreadable.reason == EISDIR) << unreadable.what;
+        EXPECT_EQ(after.isFile(), unreadable.reason == EACCES) << unreadable.what;
+    }
+}
+
+// The file is read at the load, not again for each read: a change on disk is seen at the next
+// load (and kept by the next save).
+TEST_F(ProfileFile, ReadsSeeTheFileAsItWasAtTheLoad) {
+    WriteFileBytes(Path(), "[A]\nk=1\n");
+    TIniFile ini = Ini();
+    EXPECT_EQ(ini.ReadString("A", "k", ""), "1");
+    WriteFileBytes(Path(), "[A]\nk=2\nm=3\n");
+    EXPECT_EQ(ini.ReadString("A", "m", "<default>"), "<default>");
+    ini.Load();
+    EXPECT_EQ(ini.ReadString("A", "m", ""), "3");
+    WriteFileBytes(Path(), "[A]\nk=2\nm=3\nn=4\n");
+    ini.WriteString("A", "k", "5");
+    EXPECT_EQ(ReadFileBytes(Path()), "[A]\nk=5\nm=3\nn=4\n");
+    EXPECT_EQ(ini.ReadString("A", "n", ""), "4");
+}
+
 TEST_F(ProfileFile, WriteReplacesTheFileAsAWhole) {
     WriteFileBytes(Path(), "[A]\nk=old\n");
     QFile held(Path());
@@ -334,50 +525,6 @@ TEST_F(ProfileFile, ASaveRemovesWhatKilledSavesLeftButNotWhatARunningSaveHolds) 
     EXPECT_EQ(Files(), expected);
     EXPECT_EQ(ReadFileBytes(Path()), "[A]\nk=new\n");
 }
-
-// Makes the folder refuse new files while it lives: by its mode, and where that does not bind
-// (the tests run as root) by the file system's immutable flag. Files in it stay writable.
-class FolderClosedToNewFiles {
-public:
-    explicit FolderClosedToNewFiles(const QString& folder) : FFolder(QFile::encodeName(folder)) {
-        ::chmod(FFolder.constData(), 0555);
-        if (!Refuses())
-            FImmutable = SetImmutable(true);
-    }
-    ~FolderClosedToNewFiles() {
-        if (FImmutable)
-            SetImmutable(false);
-        ::chmod(FFolder.constData(), 0700);
-    }
-    FolderClosedToNewFiles(const FolderClosedToNewFiles&) = delete;
-    FolderClosedToNewFiles& operator=(const FolderClosedToNewFiles&) = delete;
-
-    // The system's reason for refusing a new file, or 0 when the folder still takes one.
-    int Refuses() const {
-        const QByteArray probe = FFolder + "/probe";
-        const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0)
-            return errno;
-        ::close(fd);
-        ::unlink(probe.constData());
-        return 0;
-    }
-
-private:
-    bool SetImmutable(bool on) const {
-        const int fd = ::open(FFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        int flags = 0;
-        const bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
-                          (flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL,
-                           ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
-        if (fd >= 0)
-            ::close(fd);
-        return done;
-    }
-
-    QByteArray FFolder;
-    bool FImmutable = false;
-};
 
 TEST_F(ProfileFile, AFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
     WriteFileBytes(Path(), "[A]\nk=old\n");

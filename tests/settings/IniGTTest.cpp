@@ -17,6 +17,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -45,11 +46,12 @@ protected:
     }
     QString Folder() const { return FDir.path() + PathDelim; }
     QString Path() const { return Folder() + QStringLiteral("Dorrik.ini"); }
-    // The file holding one key with exactly these value bytes.
+    // The file holding one key with exactly these value bytes, loaded as a start loads it.
     void Store(const QByteArray& value) {
         WriteFileBytes(Path(), "[S]\n"
                                "K=" +
                                    value + "\n");
+        FIni.Load();
     }
     QByteArray Stored() const {
         const QByteArray bytes = ReadFileBytes(Path());
@@ -146,12 +148,16 @@ INSTANTIATE_TEST_SUITE_P(Executables, DefaultName,
                                          DefaultNameCase{"ÄRGER", "Ärger.ini"},
                                          DefaultNameCase{"時計.EXE", "時計.ini"}));
 
-// Where the settings of a program in a given folder go: beside it for portable use, otherwise in
-// the user's configuration folder, which is made for the first save.
+// Where the settings of a program in a given folder go: beside a portable copy, in a folder that
+// is the user's own; otherwise, for an installed program whoever runs it, in the user's
+// configuration folder, which is made for the first save. Settings an earlier version kept beside
+// an installed program start the user's file there when they are the user's own.
 struct PlaceCase {
     const char* what;
-    bool folderExists;
-    bool folderWritable;
+    // The program's folder: in a fresh folder, or as it stands on the system (from "/").
+    const char* folder;
+    mode_t mode;      // of a folder made for the test; 0: none is made
+    bool othersOwnIt; // the folder and its settings belong to another user
     bool holdsIni;
     bool besideProgram;
 };
@@ -162,36 +168,50 @@ protected:
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(FConfig.path()));
     }
     ~SettingsPlace() override {
-        QFile(FProgramFolder)
-            .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (FMadeFolder)
+            ::chmod(QFile::encodeName(FProgramFolder).constData(), 0700);
         qputenv("XDG_CONFIG_HOME", FConfigBefore);
         ResetExeNameSource();
     }
 
     QTemporaryDir FConfig;
     QTemporaryDir FRoot;
-    QString FProgramFolder = FRoot.filePath(QStringLiteral("bin"));
+    QString FProgramFolder;
+    bool FMadeFolder = false;
 
 private:
     QByteArray FConfigBefore;
 };
 
-TEST_P(SettingsPlace, IsBesideTheProgramOnlyWhereItCanBeSavedOrIsAlready) {
+TEST_P(SettingsPlace, IsBesideThePortableCopyAndOtherwiseTheUsers) {
     const PlaceCase& c = GetParam();
-    if (!c.folderWritable && c.folderExists && !c.holdsIni && ::geteuid() == 0) {
+    const bool root = ::geteuid() == 0;
+    if (c.othersOwnIt && !root)
+        GTEST_SKIP() << "only the superuser can give a folder to another user";
+    if (c.mode != 0 && !(c.mode & S_IWUSR) && root)
         GTEST_SKIP() << "a folder the superuser cannot write needs another kind of mount";
-    }
-    if (c.folderExists) {
-        ASSERT_TRUE(QDir().mkpath(FProgramFolder));
-    }
+    const QString earlier = QStringLiteral("[Config]\nLeft=5\n");
+    const bool onSystem = c.folder[0] == '/';
+    FProgramFolder = onSystem ? QString::fromLatin1(c.folder) : FRoot.filePath(c.folder);
     const QString beside = FProgramFolder + QStringLiteral("/Dorrik.ini");
-    if (c.holdsIni)
-        WriteFileBytes(beside, "[Config]\nLeft=5\n");
-    if (!c.folderWritable && c.folderExists) {
-        ASSERT_TRUE(QFile(FProgramFolder).setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+    if (!onSystem && c.mode != 0) {
+        ASSERT_TRUE(QDir().mkpath(FProgramFolder));
+        FMadeFolder = true;
+        if (c.holdsIni)
+            WriteFileBytes(beside, earlier.toLatin1());
+        const QByteArray folder = QFile::encodeName(FProgramFolder);
+        constexpr uid_t Nobody = 65534;
+        if (c.othersOwnIt) {
+            ASSERT_EQ(::chown(folder.constData(), Nobody, Nobody), 0);
+            if (c.holdsIni) {
+                ASSERT_EQ(::chown(QFile::encodeName(beside).constData(), Nobody, Nobody), 0);
+            }
+        }
+        ASSERT_EQ(::chmod(folder.constData(), c.mode), 0);
     }
     const QString exe = FProgramFolder + QStringLiteral("/Dorrik");
     SetExeNameSource([exe] { return exe; });
+    const QByteArray besideBefore = ReadFileBytes(beside);
 
     TIniGT ini(nullptr);
     ini.SetDefaultDir(ddApplication);
@@ -202,25 +222,33 @@ TEST_P(SettingsPlace, IsBesideTheProgramOnlyWhereItCanBeSavedOrIsAlready) {
     EXPECT_EQ(ini.IniFileName(), c.besideProgram ? beside : userFile);
     EXPECT_EQ(ini.FileName(), QStringLiteral("Dorrik.ini"));
     EXPECT_EQ(ApplicationIniPath(DefaultIniFileName()), ini.IniFileName());
-    if (c.holdsIni) {
-        EXPECT_EQ(ini.ReadInteger(QStringLiteral("Config"), QStringLiteral("Left"), 0), 5);
-    }
+    const bool takenOver = !c.besideProgram && c.holdsIni && !c.othersOwnIt;
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("Config"), QStringLiteral("Left"), 0),
+              c.holdsIni && (c.besideProgram || takenOver) ? 5 : 0);
     if (c.besideProgram)
         return;
-    // Nothing is written until the first save, which then creates the file.
-    EXPECT_FALSE(QFile::exists(userFile));
+    // Nothing is written until the first save, which then creates the file, or the earlier
+    // settings were taken over.
+    EXPECT_EQ(ReadFileBytes(userFile), takenOver ? earlier.toLatin1() : "<missing>");
     ini.Update([&ini] { ini.WriteInteger(QStringLiteral("Config"), QStringLiteral("Top"), 7); });
-    EXPECT_EQ(ReadFileBytes(userFile), "[Config]\nTop=7\n");
-    EXPECT_FALSE(QFile::exists(beside));
+    EXPECT_EQ(ReadFileBytes(userFile),
+              takenOver ? "[Config]\nLeft=5\nTop=7\n" : "[Config]\nTop=7\n");
+    EXPECT_EQ(ReadFileBytes(beside), besideBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, SettingsPlace,
-    testing::Values(PlaceCase{"WritableFolder", true, true, false, true},
-                    PlaceCase{"WritableFolderWithSettings", true, true, true, true},
-                    PlaceCase{"ReadOnlyFolderWithSettings", true, false, true, true},
-                    PlaceCase{"ReadOnlyFolder", true, false, false, false},
-                    PlaceCase{"MissingFolder", false, false, false, false}),
+    testing::Values(PlaceCase{"OwnFolder", "Dorrik", 0755, false, false, true},
+                    PlaceCase{"OwnFolderWithSettings", "Dorrik", 0700, false, true, true},
+                    PlaceCase{"PerUserPrefix", ".local/bin", 0755, false, false, false},
+                    PlaceCase{"PerUserPrefixWithEarlierSettings", ".local/bin", 0755, false, true,
+                              false},
+                    PlaceCase{"FolderOthersCanWrite", "shared", 0777, false, true, false},
+                    PlaceCase{"OtherUsersFolder", "theirs", 0755, true, true, false},
+                    PlaceCase{"ReadOnlyOwnFolder", "Dorrik", 0555, false, true, false},
+                    PlaceCase{"SystemProgramsFolder", "/usr/bin", 0, false, false, false},
+                    PlaceCase{"SystemFolder", "/usr/share", 0, false, false, false},
+                    PlaceCase{"MissingFolder", "missing", 0, false, false, false}),
     [](const testing::TestParamInfo<PlaceCase>& place) { return place.param.what; });
 
 TEST_F(IniGTFixture, LoadedKeepsAGivenName) {
