@@ -2,6 +2,7 @@
 
 #include "platform/profile/AtomicFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -62,24 +63,33 @@ AutostartResult SetAutostart(bool on, const QString& program) {
     const QString path = AutostartEntryPath();
     if (!on) {
         if (!QFile::exists(path))
-            return {true, QStringLiteral("No autostart entry at %1; nothing to remove.").arg(path)};
+            return {true, QCoreApplication::translate(
+                              "Autostart", "No autostart entry at %1; nothing to remove.")
+                              .arg(path)};
         QFile entry(path);
         if (!entry.remove())
-            return {false, QStringLiteral("Cannot remove %1: %2").arg(path, entry.errorString())};
-        return {true, QStringLiteral("Removed the autostart entry %1.").arg(path)};
+            return {false, QCoreApplication::translate("Autostart", "Cannot remove %1: %2")
+                               .arg(path, entry.errorString())};
+        return {
+            true,
+            QCoreApplication::translate("Autostart", "Removed the autostart entry %1.").arg(path)};
     }
     // A line break in the path would end the Exec line early and start another key.
     if (HasControlCharacter(program))
         return {false,
-                QStringLiteral("The program's path %1 cannot be written into an autostart entry.")
+                QCoreApplication::translate(
+                    "Autostart", "The program's path %1 cannot be written into an autostart entry.")
                     .arg(program)};
     if (!QDir().mkpath(QFileInfo(path).path()))
-        return {false, QStringLiteral("Cannot create the folder of %1.").arg(path)};
+        return {
+            false,
+            QCoreApplication::translate("Autostart", "Cannot create the folder of %1.").arg(path)};
     if (const std::error_code error =
             platform::ReplaceFileContents(path, AutostartEntry(program).toUtf8()))
-        return {false, QStringLiteral("Cannot write %1: %2")
+        return {false, QCoreApplication::translate("Autostart", "Cannot write %1: %2")
                            .arg(path, QString::fromStdString(error.message()))};
     return {true,
-            QStringLiteral("Wrote the autostart entry %1; Dorrik now starts with the session.")
+            QCoreApplication::translate(
+                "Autostart", "Wrote the autostart entry %1; Dorrik now starts with the session.")
                 .arg(path)};
 }

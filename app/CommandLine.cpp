@@ -40,8 +40,8 @@ constexpr QtOption QtOptions[] = {{"platform", "platformName[:options]"},
 class Options {
 public:
     Options() {
-        FParser.setApplicationDescription(
-            QStringLiteral("An analogue clock in the notification area.\n"
+        FParser.setApplicationDescription(QCoreApplication::translate(
+            "CommandLine", "An analogue clock in the notification area.\n"
                            "Qt's own options (-platform, -style, -reverse, ...) work too."));
         FParser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
         FParser.addOptions({FHelp, FVersion, FAutostart});
@@ -80,21 +80,24 @@ public:
         if (!FParser.errorText().isEmpty())
             return Refuse(FParser.errorText());
         if (!FParser.positionalArguments().isEmpty())
-            return Refuse(QStringLiteral("Unexpected argument '%1'.")
+            return Refuse(QCoreApplication::translate("CommandLine", "Unexpected argument '%1'.")
                               .arg(FParser.positionalArguments().constFirst()));
         return std::nullopt;
     }
 
 private:
     static int Refuse(const QString& error) {
-        Print(stderr,
-              QStringLiteral("Dorrik: %1\nTry 'Dorrik --help' for more information.\n").arg(error));
+        Print(stderr, QCoreApplication::translate(
+                          "CommandLine", "Dorrik: %1\nTry 'Dorrik --help' for more information.\n")
+                          .arg(error));
         return 2;
     }
 
     static int Autostart(const QString& value) {
         if (value != QStringLiteral("on") && value != QStringLiteral("off"))
-            return Refuse(QStringLiteral("--autostart takes 'on' or 'off', not '%1'.").arg(value));
+            return Refuse(QCoreApplication::translate("CommandLine",
+                                                      "--autostart takes 'on' or 'off', not '%1'.")
+                              .arg(value));
         const AutostartResult result =
             SetAutostart(value == QStringLiteral("on"), platform::ExeName());
         Print(result.Done ? stdout : stderr, result.Message + u'\n');
@@ -102,13 +105,16 @@ private:
     }
 
     QCommandLineParser FParser;
-    const QCommandLineOption FHelp{{QStringLiteral("h"), QStringLiteral("help")},
-                                   QStringLiteral("Show this help and end.")};
-    const QCommandLineOption FVersion{{QStringLiteral("v"), QStringLiteral("version")},
-                                      QStringLiteral("Show the version and end.")};
+    const QCommandLineOption FHelp{
+        {QStringLiteral("h"), QStringLiteral("help")},
+        QCoreApplication::translate("CommandLine", "Show this help and end.")};
+    const QCommandLineOption FVersion{
+        {QStringLiteral("v"), QStringLiteral("version")},
+        QCoreApplication::translate("CommandLine", "Show the version and end.")};
     const QCommandLineOption FAutostart{
         QStringLiteral("autostart"),
-        QStringLiteral("Start Dorrik with the session (on) or no longer (off), then end."),
+        QCoreApplication::translate(
+            "CommandLine", "Start Dorrik with the session (on) or no longer (off), then end."),
         QStringLiteral("on|off")};
 };
 

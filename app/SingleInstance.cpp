@@ -4,6 +4,7 @@
 #include "platform/rtl/Descriptor.h"
 #include "platform/rtl/Paths.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -205,9 +206,11 @@ SingleInstance::Role SingleInstance::Claim() {
         if (AskRunning())
             return Role::AskedRunning;
         if (deadline.hasExpired()) {
-            FProblem = QStringLiteral("another start on the same settings neither runs nor lets "
+            FProblem =
+                QCoreApplication::translate(
+                    "SingleInstance", "another start on the same settings neither runs nor lets "
                                       "this one run (%1).")
-                           .arg(FLockPath);
+                    .arg(FLockPath);
             return Role::NoAnswer;
         }
         QThread::msleep(RetryMs);
@@ -237,7 +240,9 @@ SingleInstance::Lock SingleInstance::TakeLock() {
     struct stat held {};
     if (file.Get() < 0 || ::fstat(file.Get(), &held) != 0 || !S_ISREG(held.st_mode)) {
         const int error = file.Get() >= 0 ? EINVAL : FLockInSettings ? lockFileError : errno;
-        Fail(QStringLiteral("cannot start: the lock of the settings, %1, cannot be made (%2).")
+        Fail(QCoreApplication::translate(
+                 "SingleInstance",
+                 "cannot start: the lock of the settings, %1, cannot be made (%2).")
                  .arg(FLockPath, Reason(error)));
         return Lock::Failed;
     }
@@ -256,7 +261,8 @@ bool SingleInstance::Listen() {
     if (FSocketPath.isEmpty()) {
         QByteArray folder = SocketFolderTemplate();
         if (!::mkdtemp(folder.data()))
-            return Fail(QStringLiteral("cannot start: no folder for the socket in %1 (%2).")
+            return Fail(QCoreApplication::translate(
+                            "SingleInstance", "cannot start: no folder for the socket in %1 (%2).")
                             .arg(QDir::tempPath(), Reason(errno)));
         FSocketFolder = QFile::decodeName(folder);
         FSocketPath = QFile::decodeName(folder + SocketInFolder);
@@ -264,7 +270,8 @@ bool SingleInstance::Listen() {
     const auto failed = [this](int error) {
         if (!FSocketFolder.isEmpty())
             ::rmdir(QFile::encodeName(FSocketFolder).constData());
-        return Fail(QStringLiteral("cannot start: no socket for later starts at %1 (%2).")
+        return Fail(QCoreApplication::translate(
+                        "SingleInstance", "cannot start: no socket for later starts at %1 (%2).")
                         .arg(FSocketPath, Reason(error)));
     };
     const std::optional<sockaddr_un> address = Address(FSocketPath);
@@ -303,7 +310,8 @@ bool SingleInstance::Publish() {
             errno = ENOSPC; // the rest did not fit
     }
     return Fail(
-        QStringLiteral("cannot start: the lock of the settings, %1, cannot be written (%2).")
+        QCoreApplication::translate(
+            "SingleInstance", "cannot start: the lock of the settings, %1, cannot be written (%2).")
             .arg(FLockPath, Reason(errno)));
 }
 

@@ -59,7 +59,8 @@ std::optional<QString> TIniFile::LoadFile() const {
 
 void TIniFile::Load() {
     if (const std::optional<QString> cause = LoadFile())
-        throw EIniFileException(QStringLiteral("%1 を読み込めません\n%2").arg(FFileName, *cause));
+        throw EIniFileException(QCoreApplication::translate("IniFile", "%1 を読み込めません\n%2")
+                                    .arg(FFileName, *cause));
 }
 
 const ProfileText& TIniFile::Loaded() const {
