@@ -1,6 +1,11 @@
 # For the scenarios in a Wayland session: a headless weston (drawing with pixman, no seat) with
 # XWayland, in place of the private X display. Sourced after fixture.sh.
 
+# In the sanitizer build, leaks are traced frame by frame through libraries without frame pointers,
+# so that what Mesa's EGL driver keeps for the process can be told from the program's own
+# (tests/support/lsan.supp).
+[ -z "${LSAN_OPTIONS:-}" ] || export LSAN_OPTIONS=$LSAN_OPTIONS:fast_unwind_on_malloc=0
+
 # Starts weston on a socket in the scenario's runtime folder and waits until it names the XWayland
 # display it offers. Exports WAYLAND_DISPLAY and DISPLAY, as a Wayland session does.
 start_weston() {
