@@ -419,12 +419,13 @@ void TDorrikForm::DesktopChanged() {
     if (IsExplorer == wasExplorer)
         return;
     if (IsExplorer) {
-        TaskBar->SetEnableTaskBar(false);
-        // The minimized state stays until the window is opened again: X11 maps a window whose
-        // minimized state is cleared, hidden or not, and a window mapped behind the widget's back
-        // stands on the desktop unpainted.
+        // Put away first: taking a shown window off the taskbar makes it anew and shows it again,
+        // where a window manager may not minimize it. The minimized state stays until the window
+        // is opened again: X11 maps a window whose minimized state is cleared, hidden or not, and
+        // a window mapped behind the widget's back stands on the desktop unpainted.
         if (isMinimized())
             hide();
+        TaskBar->SetEnableTaskBar(false);
     } else if (!isVisible()) {
         StandAsMinimizedWindow();
         showMinimized();

@@ -193,6 +193,42 @@ TEST_F(DorrikFormStart, FollowsTheNotificationAreaAsItComesAndGoes) {
     EXPECT_EQ(Desktop.Actions().size(), actions);
 }
 
+// Notes the form's hiding in the desktop's log, to see its place among the desktop's calls.
+class HidingNoted : public QObject {
+public:
+    explicit HidingNoted(RecordingDesktop& desktop) : FDesktop(desktop) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Hide)
+            FDesktop.Note("hidden");
+        return false;
+    }
+
+private:
+    RecordingDesktop& FDesktop;
+};
+
+// Taking a shown window off the taskbar makes it anew and shows it again, where a window manager
+// may not minimize it (GNOME): the minimized window is put away first.
+TEST_F(DorrikFormStart, WhenTheAreaComesTheWindowIsPutAwayBeforeItLeavesTheTaskbar) {
+    DesktopShell.Set(QStringLiteral("progman.exe"));
+    TDorrikForm& form = MakeForm();
+    form.ShowAtStart();
+    HidingNoted noted(Desktop);
+    form.installEventFilter(&noted);
+    Desktop.Clear();
+    DesktopShell.Set(QStringLiteral("EXPLORER.EXE"));
+    form.DesktopChanged();
+    form.removeEventFilter(&noted);
+    const std::string offTaskbar = "ShowWindow(" + std::to_string(Application().Handle()) + ",0)";
+    std::vector<std::string> order;
+    for (const std::string& action : Desktop.Actions())
+        if (action == "hidden" || action == offTaskbar)
+            order.push_back(action);
+    EXPECT_EQ(order, (std::vector<std::string>{"hidden", offTaskbar}));
+}
+
 TEST(PlaceOnScreens, AWindowStaysWhereItWasStoredOffPanelsAndIsBroughtBackFromNowhere) {
     // A window 200 by 100; a screen 1000 by 800 with a panel 32 high along its top and one 30
     // high along its bottom; a screen 1280 by 1024 left of it, without panels.
