@@ -17,7 +17,9 @@ source "$(dirname "$0")/fixture.sh"
 source "$(dirname "$0")/panels.sh"
 source "$(dirname "$0")/desktops.sh"
 name=$3
+sizes=("${@:4}") # icon sizes to set the panel to, the first at its start
 needs tesseract
+((${#sizes[@]} == 0)) || xfce_icon_size=${sizes[0]}
 start_desktop "$name"
 
 faults=()
@@ -34,7 +36,8 @@ check() {
     local what=$1 status=0
     shift
     "$@" 2>"$work/check.err" || status=$?
-    verdict "$status" "$what" "$(<"$work/check.err")"
+    # A check retried says why each try failed: the last one tells.
+    verdict "$status" "$what" "$(tail -n 1 "$work/check.err")"
 }
 
 shown_now() {
@@ -118,6 +121,13 @@ end_by_panel_menu first
 start_program
 wait_panel_icon "$start_tenths" || fail "no icon in the panel for the program started after it"
 check "no window shown with the panel there before the program" none_shown_for 30
+# The panel's other icon sizes, set while it runs.
+for size in "${sizes[@]:1}"; do
+    desktop_call resize "$size"
+    wait_panel_icon 300 || fail "no icon in the panel after it was set to $size-pixel icons"
+    check "the face in the panel drawn exactly at the slot's size, the panel set to $size pixels" \
+        wait_for 30 face_exact_now
+done
 end_by_panel_menu again
 
 ((${#faults[@]} == 0)) || fail "${#faults[@]} checks failed under $name: $(printf '%s; ' "${faults[@]}")"

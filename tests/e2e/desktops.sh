@@ -88,7 +88,7 @@ x_window_area() {
 x_screenshot() { timeout 20 import -window root "$1" 2>/dev/null; }
 x_pointer_to() { xdotool mousemove "$1" "$2"; }
 x_click() { xdotool click "$1"; }
-x_shown_windows() { shown_windows; }
+x_shown_windows() { shown_titles; }
 
 # tint2, as Debian ships its configuration (the first start writes it), under openbox.
 tint2_session() { start_x_session openbox --sm-disable; }
@@ -155,7 +155,7 @@ xfce4_panel_session() {
   </property>
   <property name="plugins" type="empty">
     <property name="plugin-1" type="string" value="systray">
-      <property name="square-icons" type="bool" value="true"/>
+      <property name="icon-size" type="uint" value="$xfce_icon_size"/>
     </property>
   </property>
 </channel>
@@ -172,6 +172,14 @@ xfce4_panel_ready() { watcher_up && x_window_area Xfce4-panel >/dev/null; }
 xfce4_panel_start_panel() { start_part xfce4-panel xfce4_panel_ready xfce4-panel --disable-wm-check; }
 xfce4_panel_area() { x_window_area Xfce4-panel; }
 xfce4_panel_slot() { echo "${xfce_icon_size}x$xfce_icon_size"; }
+# Sets the panel's icon size, as its preferences do.
+xfce4_panel_resize() {
+    xfconf-query -c xfce4-panel -p /panels/panel-1/size -s "$(($1 + 10))" &&
+        xfconf-query -c xfce4-panel -p /panels/panel-1/icon-size -s "$1" &&
+        xfconf-query -c xfce4-panel -p /plugins/plugin-1/icon-size -s "$1" ||
+        fail "xfconf-query could not set the panel's size"
+    xfce_icon_size=$1
+}
 
 # lxqt-panel at the top with its statusnotifier alone, at its default sizes (22-pixel icons in a
 # 32-pixel panel), under openbox.
@@ -293,19 +301,24 @@ region_hands() {
     hand_pixels "$work/region.png" | awk -F'[,:]' -v dx="$x" -v dy="$y" '{ print $1 + dx "," $2 + dy ":" $3 }'
 }
 
-# "X Y" of the middle of the face the panel shows, found on a screenshot by its red second hand
-# (pure or blended) within the panel: where the pointer goes to rest on the icon or click it.
-x_icon_middle() { face_middle "$1"; }
-face_middle() {
+# "X Y" of the middle of what changed in the panel between two screenshots, when that is no
+# larger than an icon: the face's second hand moves every second, whatever the panel does to its
+# picture (a panel that scales it blurs its colours). Where the pointer goes to rest on the icon
+# or to click it.
+x_icon_middle() {
     local x y w h
     read -r x y w h < <(panel_area) || return 1
-    convert "$1" -crop "${w}x$h+$x+$y" +repage txt:- | awk -F'[ ,:()]+' -v dx="$x" -v dy="$y" '
-        NR > 1 && $3 > 200 && $4 < 120 && $5 < 120 {
+    convert "$1" "$2" -crop "${w}x$h+$x+$y" +repage -compose difference -composite txt:- |
+        awk -F'[ ,:]+' -v dx="$x" -v dy="$y" '
+        NR > 1 && $0 !~ /#000000/ {
             if (!n || $1 < x0) x0 = $1; if (!n || $1 > x1) x1 = $1
             if (!n || $2 < y0) y0 = $2; if (!n || $2 > y1) y1 = $2
             n++
         }
-        END { if (!n) exit 1; print int((x0 + x1) / 2) + dx, int((y0 + y1) / 2) + dy }'
+        END {
+            if (!n || x1 - x0 >= 64 || y1 - y0 >= 64) exit 1
+            print int((x0 + x1) / 2) + dx, int((y0 + y1) / 2) + dy
+        }'
 }
 
 # Whether the face drawn at SIZE (WxH) for one of the times of day given stands, pixel for pixel,
@@ -357,12 +370,18 @@ face_exact_now() {
     return 1
 }
 
-# Waits for the program's icon in the panel: sets "icon_x" and "icon_y" to its middle.
+# Waits for the program's icon in the panel: sets "icon_x" and "icon_y" to its middle. Each
+# screenshot is compared with the one before.
 wait_panel_icon() {
+    rm -f "$work/panel-before.png"
     icon_in_panel() {
         local middle
-        screenshot "$work/panel-now.png" && middle=$(desktop_call icon_middle "$work/panel-now.png") &&
-            read -r icon_x icon_y <<<"$middle"
+        screenshot "$work/panel-now.png" || return 1
+        [ -e "$work/panel-before.png" ] &&
+            middle=$(desktop_call icon_middle "$work/panel-before.png" "$work/panel-now.png") &&
+            read -r icon_x icon_y <<<"$middle" && return 0
+        mv "$work/panel-now.png" "$work/panel-before.png"
+        return 1
     }
     wait_for "$1" icon_in_panel
 }
@@ -443,10 +462,13 @@ menu_read_in_order() {
     ((i == ${#menu_words[@]}))
 }
 
-# Right-clicks the icon and waits for the menu the panel shows, read off the screen: "menu_text"
-# holds the lines read, "exit_x" and "exit_y" where 終了 is; the screenshot is kept as menu.png.
+# Right-clicks the icon, as a user does once the tip has come up (up to five seconds), and waits
+# for the menu the panel shows, read off the screen: "menu_text" holds the lines read, "exit_x"
+# and "exit_y" where 終了 is; the screenshot is kept as menu.png.
 open_panel_menu() {
     pointer_to "$icon_x" "$icon_y"
+    tip_up() { screenshot "$work/tip-before-menu.png" && [ -n "$(tip_on "$work/tip-before-menu.png")" ]; }
+    wait_for 50 tip_up || true # a panel may show no tip
     click 3
     menu_read() {
         screenshot "$work/menu.png" &&
