@@ -86,7 +86,8 @@ x_window_area() {
 }
 
 x_screenshot() { timeout 20 import -window root "$1" 2>/dev/null; }
-x_pointer_to() { xdotool mousemove "$1" "$2"; }
+# Two steps, as a hand moves: a panel may wait for a motion inside the icon to show its tip.
+x_pointer_to() { xdotool mousemove "$(($1 - 1))" "$2" sleep 0.1 mousemove "$1" "$2"; }
 x_click() { xdotool click "$1"; }
 x_shown_windows() { shown_titles; }
 
@@ -96,19 +97,20 @@ tint2_ready() { x_window_area tint2 >/dev/null; }
 tint2_start_panel() { start_part tint2 tint2_ready tint2; }
 tint2_area() { x_window_area tint2; }
 # The slot is the icon's window that tint2 sized: the program draws into it itself. It is the
-# program's window shown inside another, the tray's, neither at the top nor framed by the window
-# manager. Sets "slot_area" to "X Y W H".
+# program's window shown inside the panel. Sets "slot_area" to "X Y W H".
 tint2_icon_window() {
-    local clients tops id info
-    clients=$(xprop -root -notype _NET_CLIENT_LIST 2>/dev/null) || clients=
-    tops=$(xwininfo -root -children 2>/dev/null) || return 1
+    local panel id info
+    panel=$(tint2_area) || return 1
     for id in $(xdotool search --onlyvisible --class Dorrik 2>/dev/null); do
-        id=$(printf '0x%x' "$id")
-        [[ $clients =~ [\ #,]$id(,|$) || $tops == *$'\n'"     $id "* ]] && continue
         info=$(xwininfo -id "$id" 2>/dev/null) || continue
-        slot_area=$(awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
+        slot_area=$(awk -v panel="$panel" '
+            /Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
             /Width:/ { w = $2 } /Height:/ { h = $2 }
-            END { if (w > 1 && w <= 64 && h <= 64) print x, y, w, h }' <<<"$info")
+            END {
+                split(panel, p, " ")
+                if (w > 1 && x >= p[1] && y >= p[2] && x + w <= p[1] + p[3] && y + h <= p[2] + p[4])
+                    print x, y, w, h
+            }' <<<"$info")
         [ -n "$slot_area" ] && return 0
     done
     return 1
@@ -323,7 +325,8 @@ x_icon_middle() {
 
 # Whether the face drawn at SIZE (WxH) for one of the times of day given stands, pixel for pixel,
 # somewhere in the panel on the screenshot: every hand pixel of the renderer's face in place, and
-# no other in its square. Sets "face_at" to "X Y" of the face's top-left corner.
+# no other red one in its square (a panel's button may have pure white pixels of its own where the
+# face lets them through). Sets "face_at" to "X Y" of the face's top-left corner.
 face_exact_on() {
     local picture=$1 size=$2 time x y w h
     shift 2
@@ -332,9 +335,13 @@ face_exact_on() {
     for time in "$@"; do
         render_face_at "$size" "$time" "$work/slot-face.png"
         hand_pixels "$work/slot-face.png" >"$work/slot-face.hands"
-        face_at=$(awk -F'[,:x]' -v size="$size" '
+        face_at=$(awk -F'[,:]' -v size="$size" '
             BEGIN { split(size, s, "x") }
-            NR == FNR { ex[n] = $1; ey[n] = $2; ec[n] = $3; if (!anchor && $3 == "red") anchor = n + 1; n++; next }
+            NR == FNR {
+                ex[n] = $1; ey[n] = $2; ec[n] = $3
+                if ($3 == "red") { expected_reds++; if (!anchor) anchor = n + 1 }
+                n++; next
+            }
             { sx[m] = $1; sy[m] = $2; sc[m] = $3; at[$1 "," $2] = $3; m++ }
             END {
                 if (!anchor) exit 1
@@ -344,10 +351,10 @@ face_exact_on() {
                     ox = sx[i] - ex[a]; oy = sy[i] - ey[a]; good = 1
                     for (j = 0; j < n && good; j++) good = at[ex[j] + ox "," ey[j] + oy] == ec[j]
                     if (!good) continue
-                    inside = 0
+                    reds = 0
                     for (k = 0; k < m; k++)
-                        inside += sx[k] >= ox && sx[k] < ox + s[1] && sy[k] >= oy && sy[k] < oy + s[2]
-                    if (inside == n) { print ox, oy; exit 0 }
+                        reds += sc[k] == "red" && sx[k] >= ox && sx[k] < ox + s[1] && sy[k] >= oy && sy[k] < oy + s[2]
+                    if (reds == expected_reds) { print ox, oy; exit 0 }
                 }
                 exit 1
             }' "$work/slot-face.hands" "$work/panel.hands") && return 0
@@ -386,12 +393,13 @@ wait_panel_icon() {
     wait_for "$1" icon_in_panel
 }
 
-# A screenshot's region "X Y W H" enlarged three times, smoothly, into read.png: what reading text
-# off the screen starts from.
+# A screenshot's region "X Y W H" enlarged three times into read.png: what reading text off the
+# screen starts from. Smoothly (-resize) unless told (-scale, each pixel a block): tesseract reads
+# the menus' Japanese best smoothed, and the tip's digits in blocks.
 enlarge_region() {
     local x y w h
     read -r x y w h <<<"$2"
-    convert "$1" -crop "${w}x$h+$x+$y" +repage -resize 300% "$work/read.png"
+    convert "$1" -crop "${w}x$h+$x+$y" +repage "${3:--resize}" 300% "$work/read.png"
 }
 
 # The region of the screen around a point, W by H as given, within the screen: "X Y W H".
@@ -410,7 +418,7 @@ region_around() {
 # nothing if none is read.
 tip_on() {
     local text
-    enlarge_region "$1" "$(region_around "$1" "$icon_x" "$icon_y" 900 300)" || return 1
+    enlarge_region "$1" "$(region_around "$1" "$icon_x" "$icon_y" 900 300)" -scale || return 1
     text=$(tesseract "$work/read.png" - -l eng --psm 11 2>/dev/null) || return 1
     [[ $text =~ ([0-9]{4}/[0-9]{2}/[0-9]{2})\ ?(\([A-Z][a-z]{2}\))\ ?([0-9]{2}:[0-9]{2}:[0-9]{2}) ]] || return 0
     echo "${BASH_REMATCH[1]}${BASH_REMATCH[2]} ${BASH_REMATCH[3]}"
