@@ -52,6 +52,8 @@ start_group() {
     setsid "$@" >>"$log" 2>&1 &
     group=$!
     pids+=("-$group")
+    # Its end is the scenario's to judge: the shell does not report a crash at teardown.
+    disown "$group"
 }
 
 # Starts Xvfb on a display number of its own, away from the low numbers other X servers on this

@@ -86,11 +86,16 @@ tip_stays_current() {
     echo "first '$first', three seconds later '$tip' at $(date +%T) ($work/tip-later.png)" >&2
     return 1
 }
-check "the tip shows the date and time, current while the pointer rests on the icon" tip_stays_current
+if pointer_driven && panel_tips; then
+    check "the tip shows the date and time, current while the pointer rests on the icon" tip_stays_current
+fi
+if panel_sni; then
+    check "the exported menu's check item has its check box before it is first checked" check_item_exported
+fi
 
 # 4. The panel restarted.
 stop_panel
-if [ "$desktop_x11" = 1 ]; then
+if minimizing; then
     sleep 2
     check "no window shown while the panel is away (the window manager minimizes it)" none_shown_for 30
 fi
@@ -103,6 +108,12 @@ check "the face in the restarted panel drawn exactly at the slot's size" wait_fo
 ended() { ! kill -0 "$program_pid" 2>/dev/null; }
 end_by_panel_menu() {
     local round=$1 status=0
+    if ! pointer_driven; then
+        registered_item || fail "no item registered with the panel's watcher ($round)"
+        end_by_exported_menu
+        verdict 0 "終了 ($round), clicked in the exported menu, ends the program with status 0"
+        return
+    fi
     open_panel_menu || fail "the menu the panel shows ($round) does not read ${menu_words[*]}: $(tr '\n' '|' <<<"$menu_text") ($work/menu.png)"
     verdict 0 "the menu the panel shows ($round) holds the program's items"
     cp "$work/menu.png" "$work/menu-$round.png"

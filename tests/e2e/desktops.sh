@@ -7,8 +7,8 @@
 #                 with xfconfd serving its settings
 #   lxqt-panel    lxqt-panel's statusnotifier under openbox
 #   sway          sway, headless, with waybar's tray; the program on native Wayland
-#   gnome-shell   GNOME Shell, headless, with the AppIndicator extension; the program on native
-#                 Wayland
+#   gnome-shell   GNOME Shell, headless, with the AppIndicator extension (the panel started and
+#                 ended by enabling and disabling it); the program on native Wayland
 #
 # start_desktop NAME starts the session without its panel; start_panel and stop_panel start and
 # end the panel (the notification area's host, and its StatusNotifierWatcher where it keeps one);
@@ -223,11 +223,11 @@ sway_start_panel() { start_part waybar watcher_up waybar; }
 sway_area() { echo 0 0 1024 30; }
 sway_slot() { echo 16x16; }
 sway_screenshot() { timeout 20 grim "$1" 2>/dev/null; }
-sway_pointer_to() { swaymsg -q seat - cursor set "$1" "$2"; }
-sway_click() {
-    local button=(none BTN_LEFT BTN_MIDDLE BTN_RIGHT)
-    swaymsg -q seat - cursor press "${button[$1]}" && swaymsg -q seat - cursor release "${button[$1]}"
-}
+# sway offers no pointer to its clients without a pointer device, and a device made over its
+# virtual-pointer protocol goes with the process that made it: the pointer is not driven there.
+sway_pointer=0
+# sway minimizes no window: the one that stands for the program while no panel is there is shown.
+sway_minimizes=0
 # The program's windows sway shows: native ones by their app id, XWayland ones by their class.
 sway_shown_windows() {
     local tree
@@ -237,10 +237,103 @@ import json, sys
 def walk(node):
     props = node.get("window_properties") or {}
     if (node.get("app_id") == "Dorrik" or props.get("class") == "Dorrik") and node.get("visible"):
-        print(node["id"], "visible", json.dumps(node.get("name")))
+        print(node["id"], "visible", json.dumps(node.get("name"), ensure_ascii=False))
     for child in node.get("nodes", []) + node.get("floating_nodes", []):
         walk(child)
 walk(json.loads(sys.stdin.read()))' <<<"$tree"
+}
+
+# GNOME Shell, headless on a virtual monitor, with the AppIndicator extension as its panel's
+# notification area: enabled, the extension keeps the StatusNotifierWatcher; disabled, it is gone.
+# Unsafe mode lets the scenario ask the shell (Eval, Screenshot) what a user would see. The shell
+# asks logind on the system bus where systemd's folders are there: a system bus of the scenario's
+# own answers that nobody is there. Settings are kept in a key file in the scenario's folder.
+appindicator=ubuntu-appindicators@ubuntu.com
+gnome_shell_session() {
+    needs gnome-shell gdbus
+    [ -d "/usr/share/gnome-shell/extensions/$appindicator" ] ||
+        fail "not installed: the AppIndicator extension (gnome-shell-extension-appindicator)"
+    start_bus
+    start_bus system
+    export GSETTINGS_BACKEND=keyfile XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME
+    mkdir -p "$XDG_CONFIG_HOME/glib-2.0/settings"
+    # The extension shows icons at 240/255 opacity unless told: shown whole, its pixels are the
+    # program's.
+    printf '%s\n' '[org/gnome/shell]' "welcome-dialog-last-shown-version='999'" '' \
+        '[org/gnome/shell/extensions/appindicator]' 'icon-opacity=255' \
+        >"$XDG_CONFIG_HOME/glib-2.0/settings/keyfile"
+    gnome_shell_ready() {
+        local displays
+        [ "$(shell_eval 'Main.layoutManager._startingUp')" = false ] || return 1
+        displays=$(compgen -G "$XDG_RUNTIME_DIR/wayland-[0-9]") || return 1
+        export WAYLAND_DISPLAY=${displays##*/}
+    }
+    start_part gnome-shell gnome_shell_ready gnome-shell --headless --wayland --virtual-monitor 1024x768 \
+        --unsafe-mode
+}
+# What a piece of JavaScript evaluates to in the shell, strings without their quotes.
+shell_eval() {
+    local reply
+    reply=$(gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+        --method org.gnome.Shell.Eval "$1" 2>/dev/null) || return 1
+    [[ $reply == "(true, '"* ]] || return 1
+    reply=${reply#"(true, '"}
+    reply=${reply%"')"}
+    reply=${reply#\"}
+    echo -e "${reply%\"}"
+}
+shell_extension() {
+    local reply
+    reply=$(gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+        --method "org.gnome.Shell.Extensions.$1Extension" "$appindicator" 2>&1) && [ "$reply" = "(true,)" ] ||
+        fail "the shell did not $1 the AppIndicator extension: $reply"
+}
+gnome_shell_start_panel() {
+    shell_extension Enable
+    wait_for "$desktop_tenths" watcher_up || fail "the AppIndicator extension keeps no StatusNotifierWatcher"
+}
+gnome_shell_stop_panel() {
+    shell_extension Disable
+    watcher_gone() { ! watcher_up; }
+    wait_for 100 watcher_gone || fail "the StatusNotifierWatcher stayed with the AppIndicator extension disabled"
+}
+gnome_shell_area() { echo 0 0 1024 "$(shell_eval Main.panel.height)"; }
+# The middle of the extension's button in the panel, as the shell places it.
+gnome_shell_icon_middle() {
+    local middle
+    middle=$(shell_eval "Object.entries(Main.panel.statusArea)
+        .filter(([name, button]) => name.startsWith('appindicator-') && button.visible && button.width > 0)
+        .map(([name, button]) => { const [x, y] = button.get_transformed_position();
+            return Math.round(x + button.width / 2) + ' ' + Math.round(y + button.height / 2); })
+        .join(';')") && [[ $middle =~ ^[0-9]+\ [0-9]+$ ]] && echo "$middle"
+}
+# The extension shows its icons at the panel's icon size.
+gnome_shell_slot() { echo 16x16; }
+# The AppIndicator extension shows no tips.
+gnome_shell_tips=0
+gnome_shell_screenshot() {
+    gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell/Screenshot \
+        --method org.gnome.Shell.Screenshot.Screenshot false false "$1" >/dev/null 2>&1 && [ -s "$1" ]
+}
+# A pointer of the shell's own input devices, made once and kept.
+shell_pointer() {
+    shell_eval "(() => { const {Clutter, GLib} = imports.gi;
+        global.e2ePointer ??= Clutter.get_default_backend().get_default_seat()
+            .create_virtual_device(Clutter.InputDeviceType.POINTER_DEVICE);
+        $1; return true; })()" >/dev/null
+}
+gnome_shell_pointer_to() {
+    shell_pointer "global.e2ePointer.notify_absolute_motion(GLib.get_monotonic_time(), $1, $2)"
+}
+gnome_shell_click() {
+    shell_pointer "global.e2ePointer.notify_button(GLib.get_monotonic_time(), $1, Clutter.ButtonState.PRESSED);
+        global.e2ePointer.notify_button(GLib.get_monotonic_time(), $1, Clutter.ButtonState.RELEASED)"
+}
+# The program's windows the shell shows: not minimized, on the workspace shown.
+gnome_shell_shown_windows() {
+    shell_eval "global.get_window_actors().map(a => a.meta_window)
+        .filter(w => /^dorrik\$/i.test(w.get_wm_class() || '') && !w.minimized && w.showing_on_its_workspace())
+        .map(w => JSON.stringify(w.get_title()) + ' shown').join('\\n')"
 }
 
 # --- the desktop chosen -------------------------------------------------------------------------
@@ -254,7 +347,7 @@ start_desktop() {
     tint2) needs openbox tint2 ;;
     xfce4-panel) needs xfwm4 xfce4-panel ;;
     lxqt-panel) needs openbox lxqt-panel ;;
-    sway) ;;
+    sway | gnome-shell) ;;
     *) fail "no desktop named $1" ;;
     esac
     "${desktop}_session"
@@ -281,7 +374,16 @@ start_panel() {
     "${desktop}_start_panel"
     panel_group=$group
 }
-stop_panel() { end_part "$panel_group" "the panel"; }
+x_stop_panel() { end_part "$panel_group" "the panel"; }
+stop_panel() { desktop_call stop_panel; }
+# Whether the scenario can rest the pointer on the icon and click it there.
+pointer_driven() { local flag=${desktop}_pointer; [ "${!flag:-1}" = 1 ]; }
+# Whether the window manager minimizes windows.
+minimizing() { local flag=${desktop}_minimizes; [ "${!flag:-1}" = 1 ]; }
+# Whether the panel shows tips of its own items.
+panel_tips() { local flag=${desktop}_tips; [ "${!flag:-1}" = 1 ]; }
+# Whether the panel hosts StatusNotifierItems.
+panel_sni() { watcher_up; }
 screenshot() { desktop_call screenshot "$1"; }
 pointer_to() { desktop_call pointer_to "$1" "$2"; }
 click() { desktop_call click "$1"; }
@@ -484,4 +586,25 @@ open_panel_menu() {
             menu_read_in_order "$menu_text"
     }
     wait_for 100 menu_read
+}
+
+# The item registered with the panel's watcher: sets "sni_service" and "sni_path" (see panels.sh).
+registered_item() {
+    local reply
+    reply=$(dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+        org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher \
+        string:RegisteredStatusNotifierItems 2>/dev/null) || return 1
+    # Watchers list an item as SERVICE/PATH, or as SERVICE alone where its path is the usual one.
+    [[ $reply =~ string\ \"([^/\"]+)(/[^\"]*)?\" ]] || return 1
+    sni_service=${BASH_REMATCH[1]} sni_path=${BASH_REMATCH[2]:-/StatusNotifierItem}
+}
+
+# Whether the exported menu offers 秒針は表示しない as a check item from the start, unchecked:
+# a panel draws the check box from that. Says what it read otherwise.
+check_item_exported() {
+    local exported
+    registered_item || { echo "no item registered with the panel's watcher" >&2; return 1; }
+    exported=$(/usr/bin/python3 "$sni_host" menu "$sni_service" "$sni_path" 2>&1) || { echo "$exported" >&2; return 1; }
+    [[ $'\n'$exported$'\n' == *$'\n''秒針は表示しない(_S) [off]'$'\n'* ]] ||
+        { echo "the exported menu reads: $(tr '\n' '|' <<<"$exported")" >&2; return 1; }
 }
