@@ -56,7 +56,8 @@ done
 # The item exports the right-click menu, items, nesting and check marks as they are, so panels
 # that show menus themselves reach every command; asked for the menu at a point, the item opens
 # its own menu.
-# Items never checked carry no mark, in the right-click menu as here.
+# 秒針は表示しない is a check item from the start, unchecked: panels draw its check box from the
+# exported toggle type.
 expected_menu() {
     printf '%s\n' '設定画面(_F)' - "秒針は表示しない(_S)$1" 'ｱﾗｰﾑ(_A)' '  １時間おき(_1)' \
         '  12時間おき(_2)' '  定時(_L)  : 00:00:00' '  ﾀｲﾏｰ(_T) : 0 分後' '拡張(_E)' \
@@ -66,10 +67,10 @@ menu_reads() {
     exported=$(/usr/bin/python3 "$sni_host" menu "$sni_service" "$sni_path" 2>&1) &&
         [ "$exported" = "$(expected_menu "$1")" ]
 }
-menu_reads "" || fail "the exported menu reads
+menu_reads " [off]" || fail "the exported menu reads
 $exported
 and not
-$(expected_menu "")"
+$(expected_menu " [off]")"
 # A command run from the exported menu does what it does from the right-click menu.
 /usr/bin/python3 "$sni_host" click "$sni_service" "$sni_path" '秒針は表示しない(_S)' ||
     fail "the panel could not click 秒針は表示しない"
