@@ -29,17 +29,31 @@ wait_for() {
     return 1
 }
 
-# Ends every started process, the last started first: TERM, then KILL after three seconds.
+# Ends every started process, the last started first: TERM, then KILL after three seconds. An
+# entry "-ID" stands for the process group of that id: a panel or compositor with helpers of its
+# own, started by start_group.
 stop_started() {
     local i pid
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-        kill "${pids[i]}" 2>/dev/null || true
+        kill -- "${pids[i]}" 2>/dev/null || true
     done
     for pid in "${pids[@]}"; do
-        for _ in $(seq 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-        kill -9 "$pid" 2>/dev/null || true
+        for _ in $(seq 30); do kill -0 -- "$pid" 2>/dev/null || break; sleep 0.1; done
+        kill -9 -- "$pid" 2>/dev/null || true
     done
     pids=()
+}
+
+# Starts a command (with its arguments) in a process group of its own, its output going to the
+# given log: the helpers it starts end with it. Sets "group" to its id; stop_started ends the group.
+start_group() {
+    local log=$1
+    shift
+    setsid "$@" >>"$log" 2>&1 &
+    group=$!
+    pids+=("-$group")
+    # Its end is the scenario's to judge: the shell does not report a crash at teardown.
+    disown "$group"
 }
 
 # Starts Xvfb on a display number of its own, away from the low numbers other X servers on this
@@ -72,16 +86,19 @@ start_xvfb() {
     fail "Xvfb did not start"
 }
 
-# A session bus of its own. It activates no services, so it starts no process that would
-# outlive its starter. Exports DBUS_SESSION_BUS_ADDRESS.
+# A session bus of its own (or, given "system", a system bus of its own). It activates no
+# services, so it starts no process that would outlive its starter. Exports
+# DBUS_SESSION_BUS_ADDRESS (DBUS_SYSTEM_BUS_ADDRESS).
 start_bus() {
+    local type=${1:-session} name=bus
+    [ "$type" = session ] || name=$type-bus
     needs dbus-daemon
-    cat >"$work/bus.conf" <<CONF
+    cat >"$work/$name.conf" <<CONF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
-  <type>session</type>
-  <listen>unix:path=$work/bus.sock</listen>
+  <type>$type</type>
+  <listen>unix:path=$work/$name.sock</listen>
   <auth>EXTERNAL</auth>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
@@ -90,10 +107,10 @@ start_bus() {
   </policy>
 </busconfig>
 CONF
-    dbus-daemon --config-file="$work/bus.conf" --nofork --nosyslog >"$work/bus.log" 2>&1 &
+    dbus-daemon --config-file="$work/$name.conf" --nofork --nosyslog >"$work/$name.log" 2>&1 &
     pids+=($!)
-    export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/bus.sock
-    wait_for 50 test -S "$work/bus.sock" || fail "the session bus did not start"
+    export "DBUS_${type^^}_BUS_ADDRESS=unix:path=$work/$name.sock"
+    wait_for 50 test -S "$work/$name.sock" || fail "the $type bus did not start"
 }
 
 # The display's window tree, as xwininfo prints it.

@@ -72,14 +72,25 @@ standing_window() {
     return 1
 }
 
-# The program's windows shown on the desktop (viewable), of any title, other than its icons in an
-# XEmbed tray: one id a line. A window mapped behind the program's back is shown unpainted and
-# untitled, so what counts is the X server's word, not the title.
+# The program's windows shown on the desktop, of any title, as the X server and the window
+# manager tell: one line each, "ID WM_STATE". A window counts when it is viewable and either a
+# client the window manager lists (_NET_CLIENT_LIST) or a top-level window of its own (a child of
+# the root that is no menu or tip, which set override-redirect). An icon embedded in an XEmbed
+# tray is neither. Qt marks every window of its own with _XEMBED_INFO, so that tells nothing. A
+# window mapped behind the program's back is shown unpainted and untitled: what counts is the
+# server's word, not the title.
 shown_windows() {
-    local id embedded
-    for id in $(xdotool search --onlyvisible --class Dorrik 2>/dev/null); do
-        embedded=$(xprop -id "$id" _XEMBED_INFO 2>/dev/null) || continue
-        [[ $embedded == *"not found"* ]] && echo "$id"
+    local clients tops id info state
+    clients=$(xprop -root -notype _NET_CLIENT_LIST 2>/dev/null) || clients=
+    tops=$(xwininfo -root -children 2>/dev/null) || tops=
+    for id in $(xdotool search --class Dorrik 2>/dev/null); do
+        id=$(printf '0x%x' "$id")
+        [[ $clients =~ [\ #,]$id(,|$) || $tops == *$'\n'"     $id "* ]] || continue
+        info=$(xwininfo -id "$id" 2>/dev/null) || continue
+        [[ $info == *"Map State: IsViewable"* && $info == *"Override Redirect State: no"* ]] || continue
+        state=$(xprop -id "$id" -notype WM_STATE 2>/dev/null) || state=
+        [[ $state =~ window\ state:\ ([A-Za-z]+) ]] && state=${BASH_REMATCH[1]} || state=none
+        echo "$id $state"
     done
     return 0
 }
@@ -88,8 +99,10 @@ no_standing_window() { [ -z "$(shown_windows)" ]; }
 
 # The windows shown, with their titles, for a failure's message.
 shown_titles() {
-    local id
-    for id in $(shown_windows); do printf '%s "%s" ' "$id" "$(xdotool getwindowname "$id")"; done
+    local id state
+    while read -r id state; do
+        printf '%s "%s" (WM_STATE %s) ' "$id" "$(xdotool getwindowname "$id")" "$state"
+    done < <(shown_windows)
 }
 
 # Whether the window is one that taskbars list: a normal top-level window, transient for none,
