@@ -276,7 +276,8 @@ void DBusMenuExporter::Event(int id, const QString& eventId) {
     QMetaObject::invokeMethod(action, &QAction::trigger, Qt::QueuedConnection);
 }
 
-void DBusMenuExporter::SetOpen(bool open) {
+void DBusMenuExporter::SetOpen(bool open, QDeadlineTimer until) {
+    FOpenUntil = until;
     if (open == FOpen)
         return;
     FOpen = open;
@@ -284,6 +285,9 @@ void DBusMenuExporter::SetOpen(bool open) {
 }
 
 bool DBusMenuExporter::AboutToShow(int id) {
+    // The root about to be shown: open, until the panel tells more.
+    if (id == 0 && !Open())
+        SetOpen(true, QDeadlineTimer(FUntoldClosingHold));
     QMenu* menu = FMenu;
     if (id != 0) {
         QAction* action = ActionOf(id);

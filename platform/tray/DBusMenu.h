@@ -5,12 +5,14 @@
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusVariant>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <QVariantMap>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
@@ -92,10 +94,14 @@ public:
     bool AboutToShow(int id);
 
     // Whether the panel shows the menu now, as its events on the menu's root say: opened, and
-    // not closed since nor an item clicked.
-    bool Open() const { return FOpen; }
+    // not closed since nor an item clicked. A panel that only announces the showing (xfce4-panel
+    // asks AboutToShow and tells neither opening nor closing) is taken to show it for
+    // UntoldClosingHold at most, since a menu dismissed there is never heard of.
+    bool Open() const { return FOpen && !FOpenUntil.hasExpired(); }
     // Forgets an open menu, for a panel that went without closing it.
     void ForgetOpen() { SetOpen(false); }
+    void SetUntoldClosingHold(std::chrono::milliseconds hold) { FUntoldClosingHold = hold; }
+    static constexpr std::chrono::milliseconds UntoldClosingHold{15000};
 
 signals:
     void OpenChanged(bool open);
@@ -113,7 +119,7 @@ private:
     void Refresh();
     void RefreshSoon();
     void WatchMenus(QMenu* menu);
-    void SetOpen(bool open);
+    void SetOpen(bool open, QDeadlineTimer until = QDeadlineTimer(QDeadlineTimer::Forever));
 
     QDBusConnection FConnection;
     QString FPath;
@@ -125,6 +131,8 @@ private:
     uint FRevision = 1;
     bool FRefreshQueued = false;
     bool FOpen = false;
+    QDeadlineTimer FOpenUntil{QDeadlineTimer::Forever};
+    std::chrono::milliseconds FUntoldClosingHold = UntoldClosingHold;
     DBusMenuItem FLayout;
 };
 

@@ -20,9 +20,6 @@ namespace platform {
 
 namespace {
 
-// The name a StatusNotifierItem panel owns on the session bus.
-const QString StatusNotifierWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
-
 // The button-down message of a mouse button; its button-up and double click follow it, 1 and 2
 // further on.
 std::optional<UINT> ButtonDown(Qt::MouseButton button) {
@@ -97,7 +94,7 @@ std::optional<UINT> MouseMessageOf(const QEvent& event) {
 // Whether a panel's watcher is on the session bus now.
 bool WatcherRegistered() {
     const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
-    return bus && bus->isServiceRegistered(StatusNotifierWatcher);
+    return bus && bus->isServiceRegistered(StatusNotifierItem::WatcherInterface);
 }
 
 } // namespace
@@ -118,8 +115,9 @@ QtNotifyArea::QtNotifyArea() {
     QSystemTrayIcon::isSystemTrayAvailable();
     FWatcherThere = WatcherRegistered();
     FQtMakesItems = watcherBefore || FWatcherThere;
-    auto* watcher = new QDBusServiceWatcher(StatusNotifierWatcher, QDBusConnection::sessionBus(),
-                                            QDBusServiceWatcher::WatchForOwnerChange, this);
+    auto* watcher =
+        new QDBusServiceWatcher(StatusNotifierItem::WatcherInterface, QDBusConnection::sessionBus(),
+                                QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString&, const QString&, const QString& owner) {
                 FWatcherThere = !owner.isEmpty();

@@ -4,6 +4,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QTimer>
 #include <QtEndian>
 #include <atomic>
 
@@ -11,6 +12,9 @@ namespace platform {
 
 const QString StatusNotifierItem::ItemPath = QStringLiteral("/StatusNotifierItem");
 const QString StatusNotifierItem::MenuPath = QStringLiteral("/MenuBar");
+const QString StatusNotifierItem::WatcherInterface =
+    QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString StatusNotifierItem::WatcherPath = QStringLiteral("/StatusNotifierWatcher");
 
 namespace {
 
@@ -69,6 +73,9 @@ StatusNotifierItem::StatusNotifierItem(QMenu* menu)
     connect(this, &StatusNotifierItem::NewIcon, adaptor, &StatusNotifierItemAdaptor::NewIcon);
     connect(this, &StatusNotifierItem::NewToolTip, adaptor, &StatusNotifierItemAdaptor::NewToolTip);
     FConnection.registerObject(ItemPath, this, QDBusConnection::ExportAdaptors);
+    FConnection.connect(QString(), WatcherPath, WatcherInterface,
+                        QStringLiteral("StatusNotifierItemUnregistered"), this,
+                        SLOT(OnItemUnregistered(QString)));
 }
 
 StatusNotifierItem::~StatusNotifierItem() {
@@ -79,14 +86,30 @@ StatusNotifierItem::~StatusNotifierItem() {
 }
 
 void StatusNotifierItem::Register() {
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
-        QStringLiteral("org.kde.StatusNotifierWatcher"),
-        QStringLiteral("RegisterStatusNotifierItem"));
-    call << FService;
+    FRegisterAgainLeft = RegisterAgainTimes;
     FMenu->ForgetOpen();
+    SendRegistration();
+}
+
+void StatusNotifierItem::SendRegistration() {
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(WatcherInterface, WatcherPath, WatcherInterface,
+                                       QStringLiteral("RegisterStatusNotifierItem"));
+    call << FService;
     // Not waited for: a watcher that never answers must not stop the clock.
     FConnection.call(call, QDBus::NoBlock);
+}
+
+void StatusNotifierItem::OnItemUnregistered(const QString& id) {
+    // Watchers name an item by the name it registered, alone or followed by its path.
+    const auto names = [&id](const QString& service) {
+        return id == service || id.startsWith(service + u'/') || id.startsWith(service + u'@');
+    };
+    if (!(names(FService) || names(FConnection.baseService())) || FRegisterAgainLeft <= 0)
+        return;
+    --FRegisterAgainLeft;
+    // A watcher that is going away says so too; a moment later it is gone and the call fails.
+    QTimer::singleShot(RegisterAgainDelay, this, &StatusNotifierItem::SendRegistration);
 }
 
 void StatusNotifierItem::Show(const std::vector<QImage>& images, const QString& tip) {

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QSystemTrayIcon>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -41,11 +42,16 @@ public:
     // The item path and the menu path on the item's connection.
     static const QString ItemPath;
     static const QString MenuPath;
+    // The watcher's interface, also the bus name a StatusNotifierItem panel owns.
+    static const QString WatcherInterface;
+    static const QString WatcherPath;
 
     explicit StatusNotifierItem(QMenu* menu);
     ~StatusNotifierItem() override;
 
-    // Asks the watcher now on the bus to show the item.
+    // Asks the watcher now on the bus to show the item. Should the watcher drop the item while it
+    // still stands (GNOME's AppIndicator extension does when its setup of the item fails now and
+    // then), the item asks again, a few times at most.
     void Register();
     // Takes the item's pictures (the same face at several sizes) and tip; the panel hears once
     // of each that changed.
@@ -67,7 +73,14 @@ signals:
     void NewIcon();
     void NewToolTip();
 
+private slots:
+    void OnItemUnregistered(const QString& id);
+
 private:
+    static constexpr int RegisterAgainTimes = 3;
+    static constexpr std::chrono::milliseconds RegisterAgainDelay{1000};
+    void SendRegistration();
+
     QString FConnectionName;
     QDBusConnection FConnection;
     // The bus name the item is registered under.
@@ -77,6 +90,7 @@ private:
     QString FTip;
     // A new tip not yet told, held while the panel shows the menu.
     bool FTipOwed = false;
+    int FRegisterAgainLeft = 0;
 };
 
 // The org.kde.StatusNotifierItem interface of an item.
@@ -99,6 +113,9 @@ class StatusNotifierItemAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(QList<platform::SniPixmap> AttentionIconPixmap READ NoPixmaps)
     Q_PROPERTY(QString AttentionMovieName READ Empty)
     Q_PROPERTY(platform::SniToolTip ToolTip READ ToolTip)
+    // What a screen reader says of the icon: the date and time the face shows.
+    Q_PROPERTY(QString IconAccessibleDesc READ IconAccessibleDesc)
+    Q_PROPERTY(QString AttentionAccessibleDesc READ Empty)
 public:
     explicit StatusNotifierItemAdaptor(StatusNotifierItem* item);
 
@@ -113,6 +130,7 @@ public:
     QList<SniPixmap> IconPixmap() const { return FItem->Pixmaps(); }
     QList<SniPixmap> NoPixmaps() const { return {}; }
     SniToolTip ToolTip() const { return FItem->ToolTip(); }
+    QString IconAccessibleDesc() const { return FItem->ToolTip().Title; }
 
 public slots:
     void ContextMenu(int x, int y);

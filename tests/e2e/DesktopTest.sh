@@ -72,13 +72,19 @@ check "no window shown once the panel came after the program" none_shown_for 30
 # 2. The face.
 check "the face in the panel drawn exactly at the slot's size" wait_for 30 face_exact_now
 
-# 3. The tip, read twice while the pointer rests on the icon.
-tip_stays_current() {
-    local first
+# 3. The tip, read twice while the pointer rests on the icon (once where the panel keeps a shown
+# tip as it came up).
+tip_comes_current() {
+    local rested
     pointer_to 500 400
     sleep 0.5
     pointer_to "$icon_x" "$icon_y"
-    wait_for 100 tip_current tip-first || { echo "no current tip within ten seconds of resting on the icon (read '$tip', $work/tip-first.png)" >&2; return 1; }
+    rested=$(date +%s)
+    wait_for 100 tip_current tip-first "$rested" || { echo "no current tip within ten seconds of resting on the icon (read '$tip', $work/tip-first.png)" >&2; return 1; }
+}
+tip_stays_current() {
+    local first
+    tip_comes_current || return 1
     first=$tip
     sleep 3
     # Reading a screen may misread now and then: three readings.
@@ -86,8 +92,10 @@ tip_stays_current() {
     echo "first '$first', three seconds later '$tip' at $(date +%T) ($work/tip-later.png)" >&2
     return 1
 }
-if pointer_driven && panel_tips; then
+if pointer_driven && panel_tips && panel_refreshes_tips; then
     check "the tip shows the date and time, current while the pointer rests on the icon" tip_stays_current
+elif pointer_driven && panel_tips; then
+    check "the tip shows the date and time of the moment it comes up (the panel keeps a shown tip as it came)" tip_comes_current
 fi
 if panel_sni; then
     check "the exported menu's check item has its check box before it is first checked" check_item_exported

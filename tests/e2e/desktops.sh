@@ -195,6 +195,9 @@ lxqt_panel_ready() { watcher_up && x_window_area lxqt-panel >/dev/null; }
 lxqt_panel_start_panel() { start_part lxqt-panel lxqt_panel_ready lxqt-panel; }
 lxqt_panel_area() { x_window_area lxqt-panel; }
 lxqt_panel_slot() { echo 22x22; }
+# lxqt-panel takes each new tip the item tells (NewToolTip) but sets it on its button with Qt's
+# setToolTip, which leaves a tip already shown as it came up: no item can bring it up to date.
+lxqt_panel_tips_refreshed=0
 
 # --- Wayland desktops ---------------------------------------------------------------------------
 
@@ -380,8 +383,9 @@ stop_panel() { desktop_call stop_panel; }
 pointer_driven() { local flag=${desktop}_pointer; [ "${!flag:-1}" = 1 ]; }
 # Whether the window manager minimizes windows.
 minimizing() { local flag=${desktop}_minimizes; [ "${!flag:-1}" = 1 ]; }
-# Whether the panel shows tips of its own items.
+# Whether the panel shows tips of its own items, and brings a shown one up to date.
 panel_tips() { local flag=${desktop}_tips; [ "${!flag:-1}" = 1 ]; }
+panel_refreshes_tips() { local flag=${desktop}_tips_refreshed; [ "${!flag:-1}" = 1 ]; }
 # Whether the panel hosts StatusNotifierItems.
 panel_sni() { watcher_up; }
 screenshot() { desktop_call screenshot "$1"; }
@@ -527,11 +531,12 @@ tip_on() {
 }
 
 # Whether the tip shown now reads the date and time of a second between the start of the
-# screenshot (less the second a tick may take) and its end. Sets "tip" to what it read, and keeps
-# the screenshot as NAME.png.
+# screenshot, or the epoch second SINCE where given (less the second a tick may take), and its
+# end. Sets "tip" to what it read, and keeps the screenshot as NAME.png.
+# Usage: tip_current NAME [SINCE]
 tip_current() {
     local name=$1 start t
-    start=$(date +%s)
+    start=${2:-$(date +%s)}
     screenshot "$work/$name.png" || return 1
     tip=$(tip_on "$work/$name.png") || return 1
     for ((t = start - 1; t <= $(date +%s); t++)); do

@@ -3,7 +3,11 @@
 takes item registrations, and as the host logs, one line each, what the items do.
 
     sni_host.py LOG            run as watcher and host until killed; LOG gets lines
-                               "registered SERVICE PATH", "signal SECONDS NAME SERVICE"
+                               "registered SERVICE PATH", "signal SECONDS NAME SERVICE",
+                               "dropped SERVICE PATH"; with SNI_HOST_DROPS=N in the environment
+                               the first N registrations are dropped half a second after they
+                               come, as GNOME's AppIndicator extension drops an item whose setup
+                               failed
     sni_host.py tip SERVICE PATH         print the item's tip title
     sni_host.py icon SERVICE PATH OUT [SIZE]    write the item's pixmap of SIZE (WxH; the
                                          largest without one) to OUT (PPM, see-through pixels
@@ -51,6 +55,7 @@ INTROSPECTION = """<!DOCTYPE node PUBLIC "-//freedesktop//DTD D-BUS Object Intro
 class Watcher(dbus.service.Object):
     def __init__(self, bus, log):
         self.items = []
+        self.drops = int(__import__("os").environ.get("SNI_HOST_DROPS", "0"))
         self.log = log
         self.bus = bus
         super().__init__(bus, "/StatusNotifierWatcher")
@@ -67,11 +72,21 @@ class Watcher(dbus.service.Object):
         self.items.append(service + path)
         self.write("registered %s %s" % (service, path))
         self.StatusNotifierItemRegistered(service + path)
+        if self.drops > 0:
+            self.drops -= 1
+            from gi.repository import GLib
+            GLib.timeout_add(500, self.drop, service, path)
         for name in ("NewIcon", "NewToolTip", "NewTitle", "NewStatus", "NewMenu"):
             self.bus.add_signal_receiver(
                 lambda *args, _name=name, _service=service: self.write(
                     "signal %.3f %s %s" % (time.time(), _name, _service)),
                 signal_name=name, dbus_interface=ITEM, bus_name=service)
+
+    def drop(self, service, path):
+        self.items.remove(service + path)
+        self.write("dropped %s %s" % (service, path))
+        self.StatusNotifierItemUnregistered(service)
+        return False
 
     @dbus.service.method(WATCHER, in_signature="s")
     def RegisterStatusNotifierHost(self, service):
@@ -79,6 +94,10 @@ class Watcher(dbus.service.Object):
 
     @dbus.service.signal(WATCHER, signature="s")
     def StatusNotifierItemRegistered(self, service):
+        pass
+
+    @dbus.service.signal(WATCHER, signature="s")
+    def StatusNotifierItemUnregistered(self, service):
         pass
 
     @dbus.service.signal(WATCHER, signature="")

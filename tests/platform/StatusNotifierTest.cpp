@@ -351,4 +351,36 @@ TEST(StatusNotifierItemUpdates, ANewTipIsToldOnceThePanelsMenuCloses) {
     }
 }
 
+// xfce4-panel asks AboutToShow for the root and tells neither opening nor closing: the tip waits
+// while the menu is likely shown, and no longer than the hold, as a dismissed menu goes unheard.
+TEST(StatusNotifierItemUpdates, ANewTipWaitsWhileAPanelThatTellsNoClosingShowsTheMenu) {
+    QMenu menu;
+    StatusNotifierItem item(&menu);
+    QSignalSpy tips(&item, &StatusNotifierItem::NewToolTip);
+    int second = 0;
+    const auto tick = [&] {
+        item.Show({}, QStringLiteral("10:00:%1").arg(++second, 2, 10, QChar(u'0')));
+    };
+    tick();
+    item.ExportedMenu().AboutToShow(0);
+    tick();
+    tick();
+    EXPECT_EQ(tips.count(), 1) << "held while the menu is shown";
+    item.ExportedMenu().Event(3, QStringLiteral("clicked"));
+    EXPECT_EQ(tips.count(), 2) << "told once an item is clicked";
+
+    item.ExportedMenu().SetUntoldClosingHold(std::chrono::milliseconds(0));
+    item.ExportedMenu().AboutToShow(0);
+    tick();
+    EXPECT_EQ(tips.count(), 3) << "told once the hold has passed";
+
+    // A panel that tells the opening is believed until it tells the closing.
+    item.ExportedMenu().AboutToShow(0);
+    item.ExportedMenu().Event(0, QStringLiteral("opened"));
+    tick();
+    EXPECT_EQ(tips.count(), 3);
+    item.ExportedMenu().Event(0, QStringLiteral("closed"));
+    EXPECT_EQ(tips.count(), 4);
+}
+
 } // namespace
