@@ -64,10 +64,8 @@ StatusNotifierItem::StatusNotifierItem(QMenu* menu)
     // A tip told while the panel shows the menu would be drawn over its items: it is told once
     // the menu closes.
     connect(FMenu.get(), &DBusMenuExporter::OpenChanged, this, [this](bool open) {
-        if (!open && FTipOwed) {
-            FTipOwed = false;
+        if (!open && TakeOwedTip())
             emit NewToolTip();
-        }
     });
     auto* adaptor = new StatusNotifierItemAdaptor(this);
     connect(this, &StatusNotifierItem::NewIcon, adaptor, &StatusNotifierItemAdaptor::NewIcon);
@@ -113,17 +111,33 @@ void StatusNotifierItem::OnItemUnregistered(const QString& id) {
 }
 
 void StatusNotifierItem::Show(const std::vector<QImage>& images, const QString& tip) {
-    QList<SniPixmap> pixmaps = PixmapsOf(images);
-    if (pixmaps != FPixmaps) {
-        FPixmaps = std::move(pixmaps);
-        emit NewIcon();
+    const bool newPicture = images != FImages;
+    if (newPicture) {
+        FImages = images;
+        // By name where the pictures can be put in the item's icon theme, else sent along.
+        const bool named = FTheme.Put(images);
+        FIconName = named ? FTheme.Name() : QString();
+        FPixmaps = named ? QList<SniPixmap>() : PixmapsOf(images);
     }
     if (tip != FTip) {
         FTip = tip;
-        FTipOwed = FMenu->Open();
-        if (!FTipOwed)
-            emit NewToolTip();
+        FTipOwed = true;
     }
+    // Both are read at either signal by some panels (xfce4-panel reads every property), so both
+    // are in place before the first.
+    const bool newTip = !FMenu->Open() && TakeOwedTip();
+    if (newPicture)
+        emit NewIcon();
+    if (newTip)
+        emit NewToolTip();
+}
+
+bool StatusNotifierItem::TakeOwedTip() {
+    if (!FTipOwed)
+        return false;
+    FTipOwed = false;
+    FToldTip = FTip;
+    return true;
 }
 
 void StatusNotifierItem::SetMenu(QMenu* menu) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/tray/DBusMenu.h"
+#include "platform/tray/IconThemeFolder.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusArgument>
@@ -63,9 +64,14 @@ public:
     // The pictures as the protocol carries them, one a size.
     static QList<SniPixmap> PixmapsOf(const std::vector<QImage>& images);
 
-    // What the panel reads.
+    // What the panel reads: the pictures by name in the item's icon theme, or, where they could
+    // not be put there, sent along.
+    const QString& IconName() const { return FIconName; }
+    QString IconThemePath() const { return FIconName.isEmpty() ? QString() : FTheme.Path(); }
     const QList<SniPixmap>& Pixmaps() const { return FPixmaps; }
-    SniToolTip ToolTip() const { return {{}, {}, FTip, {}}; }
+    // The tip as last told: while the menu is shown a panel that reads it at any signal would
+    // otherwise show the new one over the menu's items.
+    SniToolTip ToolTip() const { return {{}, {}, FToldTip, {}}; }
 
 signals:
     // The panel's click, at the screen point it gave.
@@ -80,14 +86,20 @@ private:
     static constexpr int RegisterAgainTimes = 3;
     static constexpr std::chrono::milliseconds RegisterAgainDelay{1000};
     void SendRegistration();
+    // Whether a tip is owed; it is taken as told.
+    bool TakeOwedTip();
 
     QString FConnectionName;
     QDBusConnection FConnection;
     // The bus name the item is registered under.
     QString FService;
     std::unique_ptr<DBusMenuExporter> FMenu;
+    std::vector<QImage> FImages;
+    IconThemeFolder FTheme;
+    QString FIconName;
     QList<SniPixmap> FPixmaps;
     QString FTip;
+    QString FToldTip;
     // A new tip not yet told, held while the panel shows the menu.
     bool FTipOwed = false;
     int FRegisterAgainLeft = 0;
@@ -102,10 +114,10 @@ class StatusNotifierItemAdaptor : public QDBusAbstractAdaptor {
     Q_PROPERTY(QString Title READ Title)
     Q_PROPERTY(QString Status READ Status)
     Q_PROPERTY(int WindowId READ WindowId)
-    Q_PROPERTY(QString IconThemePath READ Empty)
+    Q_PROPERTY(QString IconThemePath READ IconThemePath)
     Q_PROPERTY(QDBusObjectPath Menu READ Menu)
     Q_PROPERTY(bool ItemIsMenu READ ItemIsMenu)
-    Q_PROPERTY(QString IconName READ Empty)
+    Q_PROPERTY(QString IconName READ IconName)
     Q_PROPERTY(QList<platform::SniPixmap> IconPixmap READ IconPixmap)
     Q_PROPERTY(QString OverlayIconName READ Empty)
     Q_PROPERTY(QList<platform::SniPixmap> OverlayIconPixmap READ NoPixmaps)
@@ -127,6 +139,8 @@ public:
     QString Empty() const { return {}; }
     QDBusObjectPath Menu() const { return QDBusObjectPath(StatusNotifierItem::MenuPath); }
     bool ItemIsMenu() const { return false; }
+    QString IconThemePath() const { return FItem->IconThemePath(); }
+    QString IconName() const { return FItem->IconName(); }
     QList<SniPixmap> IconPixmap() const { return FItem->Pixmaps(); }
     QList<SniPixmap> NoPixmaps() const { return {}; }
     SniToolTip ToolTip() const { return FItem->ToolTip(); }

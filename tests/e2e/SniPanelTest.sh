@@ -48,7 +48,7 @@ tip_and_face_now() {
 }
 wait_for 30 tip_and_face_now || fail "the item's tip and icon do not show the time now"
 read -r offered <"$work/sizes"
-[ "$offered" = "32x32 16x16 22x22 24x24 48x48 64x64" ] || fail "the item offers the sizes $offered"
+[ "$offered" = "16x16 22x22 24x24 32x32 48x48 64x64" ] || fail "the item offers the sizes $offered"
 for size in 32x32 22x22; do
     wait_for 30 item_face_matches "$size" || fail "the $size pixmap is not the face drawn at $size"
 done

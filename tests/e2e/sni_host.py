@@ -9,9 +9,11 @@ takes item registrations, and as the host logs, one line each, what the items do
                                come, as GNOME's AppIndicator extension drops an item whose setup
                                failed
     sni_host.py tip SERVICE PATH         print the item's tip title
-    sni_host.py icon SERVICE PATH OUT [SIZE]    write the item's pixmap of SIZE (WxH; the
-                                         largest without one) to OUT (PPM, see-through pixels
-                                         grey) and print the sizes offered
+    sni_host.py icon SERVICE PATH OUT [SIZE]    write the item's picture of SIZE (WxH; the
+                                         largest without one), offered by name in its icon
+                                         theme or as a pixmap, to OUT (PPM, see-through pixels
+                                         grey) and print the sizes offered,
+                                         smallest first
     sni_host.py menu SERVICE PATH        print the exported menu, an item a line, nested items
                                          indented: "label [toggle state]"
     sni_host.py context-menu SERVICE PATH X Y    ask the item for its menu at X, Y
@@ -144,8 +146,69 @@ def get(service, path, name):
     return item(service, path).Get(ITEM, name, dbus_interface=dbus.PROPERTIES_IFACE)
 
 
+def read_png(name):
+    """(width, height, ARGB bytes) of an 8-bit RGBA PNG, not interlaced."""
+    import struct
+    import zlib
+    with open(name, "rb") as png:
+        data = png.read()
+    width, height, depth, kind, _, _, interlace = struct.unpack(">IIBBBBB", data[16:29])
+    if (depth, kind, interlace) != (8, 6, 0):
+        sys.exit("%s: not an 8-bit RGBA PNG" % name)
+    at, packed = 8, b""
+    while at < len(data):
+        length, chunk = struct.unpack(">I4s", data[at:at + 8])
+        if chunk == b"IDAT":
+            packed += data[at + 8:at + 8 + length]
+        at += 12 + length
+    raw, stride, rows, previous = zlib.decompress(packed), width * 4, [], bytearray(width * 4)
+    for y in range(height):
+        kind, row = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for x in range(stride):
+            left = row[x - 4] if x >= 4 else 0
+            up, corner = previous[x], previous[x - 4] if x >= 4 else 0
+            if kind == 1:
+                row[x] = (row[x] + left) & 255
+            elif kind == 2:
+                row[x] = (row[x] + up) & 255
+            elif kind == 3:
+                row[x] = (row[x] + (left + up) // 2) & 255
+            elif kind == 4:
+                guess = left + up - corner
+                near = min((abs(guess - left), 0, left), (abs(guess - up), 1, up),
+                           (abs(guess - corner), 2, corner))[2]
+                row[x] = (row[x] + near) & 255
+        rows.append(bytes(row))
+        previous = row
+    rgba = b"".join(rows)
+    argb = bytearray(len(rgba))
+    argb[0::4], argb[1::4], argb[2::4], argb[3::4] = rgba[3::4], rgba[0::4], rgba[1::4], rgba[2::4]
+    return width, height, bytes(argb)
+
+
+def named_pictures(service, path):
+    """The item's pictures offered by name in its icon theme: (width, height, ARGB bytes) a
+    size, read in one go (the item removes a name's files two pictures later)."""
+    import glob
+    import os
+    for _ in range(3):
+        name = str(get(service, path, "IconName"))
+        theme = str(get(service, path, "IconThemePath"))
+        if not name:
+            return None
+        try:
+            files = glob.glob(os.path.join(theme, "hicolor", "*", "apps", name + ".png"))
+            return [read_png(file) for file in files]
+        except FileNotFoundError:
+            continue
+    sys.exit("the pictures named by the item keep going before they are read")
+
+
 def write_icon(service, path, out, size=None):
-    pixmaps = get(service, path, "IconPixmap")
+    pixmaps = named_pictures(service, path)
+    if pixmaps is None:
+        pixmaps = get(service, path, "IconPixmap")
+    pixmaps = sorted(pixmaps, key=lambda p: (int(p[0]), int(p[1])))
     offered = ["%dx%d" % (int(w), int(h)) for w, h, _ in pixmaps]
     print(" ".join(offered))
     if size is None:

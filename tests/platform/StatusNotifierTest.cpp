@@ -312,19 +312,27 @@ TEST(StatusNotifierItemUpdates, AChangeOfPictureOrTipIsToldOnceEach) {
     item.Show({face}, QStringLiteral("10:00:00"));
     EXPECT_EQ(icons.count(), 1);
     EXPECT_EQ(tips.count(), 1);
+    const QString firstName = item.IconName();
     face.fill(Qt::blue);
     item.Show({face}, QStringLiteral("10:00:00"));
     EXPECT_EQ(icons.count(), 2);
+    // Offered by a new name in the item's icon theme, not sent along.
+    EXPECT_NE(item.IconName(), firstName);
+    EXPECT_EQ(QImage(QStringLiteral("%1/hicolor/16x16/apps/%2.png")
+                         .arg(item.IconThemePath(), item.IconName()))
+                  .convertToFormat(QImage::Format_ARGB32),
+              face);
+    EXPECT_TRUE(item.Pixmaps().isEmpty());
     EXPECT_EQ(tips.count(), 1);
     item.Show({face}, QStringLiteral("10:00:01"));
     EXPECT_EQ(icons.count(), 2);
     EXPECT_EQ(tips.count(), 2);
     EXPECT_EQ(item.ToolTip().Title, QStringLiteral("10:00:01"));
-    EXPECT_EQ(item.Pixmaps().size(), 1);
 }
 
 // A tip told while the panel shows the menu would be drawn over its items: it waits for the menu
-// to close (or an item to be clicked), and the tip read meanwhile is the current one.
+// to close (or an item to be clicked), and the tip read meanwhile is the one last told, since a
+// panel may read it at any signal.
 TEST(StatusNotifierItemUpdates, ANewTipIsToldOnceThePanelsMenuCloses) {
     QMenu menu;
     StatusNotifierItem item(&menu);
@@ -343,9 +351,11 @@ TEST(StatusNotifierItemUpdates, ANewTipIsToldOnceThePanelsMenuCloses) {
         tick();
         tick();
         EXPECT_EQ(tips.count(), before) << closing;
-        EXPECT_EQ(item.ToolTip().Title, QStringLiteral("10:00:%1").arg(second, 2, 10, QChar(u'0')));
+        EXPECT_EQ(item.ToolTip().Title,
+                  QStringLiteral("10:00:%1").arg(second - 2, 2, 10, QChar(u'0')));
         item.ExportedMenu().Event(id, QString::fromLatin1(closing));
         EXPECT_EQ(tips.count(), before + 1) << closing;
+        EXPECT_EQ(item.ToolTip().Title, QStringLiteral("10:00:%1").arg(second, 2, 10, QChar(u'0')));
         tick();
         EXPECT_EQ(tips.count(), before + 2) << "told at once again after " << closing;
     }
