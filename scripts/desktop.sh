@@ -159,3 +159,19 @@ tray_icon_geometry() {
     icon_x=$((left + width / 2))
     icon_y=$((top + height / 2))
 }
+
+# Process CPU time in nanoseconds: the sum over its threads, the first field of schedstat (0 for
+# a process that is gone).
+cpu_ns() {
+    local total=0 run _ stat
+    for stat in /proc/"$1"/task/*/schedstat; do
+        read -r run _ <"$stat" 2>/dev/null || continue
+        total=$((total + run))
+    done
+    echo "$total"
+}
+rss_kb() {
+    local status
+    status=$(<"/proc/$1/status")
+    [[ $status =~ VmRSS:[[:space:]]*([0-9]+) ]] && echo "${BASH_REMATCH[1]}"
+}

@@ -562,14 +562,14 @@ japanese_lines() {
 # mnemonics. The line of ｱﾗｰﾑ, in half-width kana, reads as anything, so it is only counted.
 menu_words=(設定画面 秒針は表示しない '*' 拡張 時刻の設定 終了)
 
-# Whether the lines read show the menu's items in order, each starting a line (the separators
-# may read as lines of their own). Sets "exit_x" and
-# "exit_y" to the middle of 終了's line.
+# Whether the lines read show the menu's items in order, each starting a line, after at most
+# three marks that are no letters (a check box reads as "|」" or "口"; the separators may read as
+# lines of their own). Sets "exit_x" and "exit_y" to the middle of 終了's line.
 menu_read_in_order() {
     local x y text i=0
     while read -r x y text; do
         ((i < ${#menu_words[@]})) || break
-        if [ "${menu_words[i]}" = '*' ] || [[ $text == "${menu_words[i]}"* ]]; then
+        if [ "${menu_words[i]}" = '*' ] || [[ $text =~ ^[^[:alnum:]]{0,3}"${menu_words[i]}" ]]; then
             [ "${menu_words[i]}" = 終了 ] && exit_x=$x exit_y=$y
             ((++i))
         fi
