@@ -22,13 +22,15 @@ wait_for 30 icon_shows_now || fail "the tray icon does not show the current time
 # Whether the tip reads "yyyy/mm/dd(aaa) hh:nn:ss" with the C locale's day name, at a second from
 # the one given to the capture. "before" holds the windows there were before the tip came.
 tip_reads_time_since() {
-    local start=$1 tip text expected
+    local start=$1 text expected # "tip": the window shown, kept for the next try
     tip_shown() { tip=$(new_window_since "$before") && [ -n "$tip" ]; }
     wait_for 30 tip_shown || { echo "no tip appeared" >&2; return 1; }
     import -window "$tip" "$work/tip.png" || return 1
     convert "$work/tip.png" -scale 400% "$work/tip-large.png"
     text=$(tesseract "$work/tip-large.png" - -l eng --psm 7 2>/dev/null) || return 1
     text=${text%%$'\n'*}
+    # OCR now and then reads a space before the day's name.
+    text=${text/ (/(}
     for ((t = start - 1; t <= $(date +%s); t++)); do
         expected=$(LC_ALL=C date -d "@$t" '+%Y/%m/%d(%a) %H:%M:%S')
         [ "$text" = "$expected" ] && return 0
@@ -43,6 +45,9 @@ tip_reads_time_since() {
 tip_shows_now() {
     local start
     xdotool mousemove 400 400
+    # The tip of a try before goes first: Qt shows the next in the same window.
+    tip_gone() { [ -z "${tip:-}" ] || [[ $'\n'$(visible_windows)$'\n' != *$'\n'$tip$'\n'* ]]; }
+    wait_for 50 tip_gone || { echo "the tip stayed with the mouse away" >&2; return 1; }
     sleep 0.3
     before=$(visible_windows)
     start=$(date +%s)
