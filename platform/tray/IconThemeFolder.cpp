@@ -5,42 +5,15 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QtEndian>
-#include <array>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 namespace platform {
 
 namespace {
 
 const QString ThemeName = QStringLiteral("hicolor");
-
-quint32 Crc32(const char* data, qsizetype size, quint32 crc = 0) {
-    static const std::array<quint32, 256> table = [] {
-        std::array<quint32, 256> made{};
-        for (quint32 n = 0; n < 256; ++n) {
-            quint32 c = n;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            made[n] = c;
-        }
-        return made;
-    }();
-    crc = ~crc;
-    for (qsizetype i = 0; i < size; ++i)
-        crc = table[(crc ^ quint8(data[i])) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
-
-quint32 Adler32(const QByteArray& data) {
-    constexpr quint32 Modulus = 65521;
-    quint32 a = 1, b = 0;
-    for (const char byte : data) {
-        a = (a + quint8(byte)) % Modulus;
-        b = (b + a) % Modulus;
-    }
-    return (b << 16) | a;
-}
 
 void AppendBigEndian(QByteArray& out, quint32 value) {
     char bytes[4];
@@ -53,10 +26,12 @@ void AppendChunk(QByteArray& png, const char* type, const QByteArray& data) {
     const qsizetype start = png.size();
     png.append(type, 4);
     png.append(data);
-    AppendBigEndian(png, Crc32(png.constData() + start, png.size() - start));
+    AppendBigEndian(png, quint32(crc32(0, reinterpret_cast<const Bytef*>(png.constData() + start),
+                                       uInt(png.size() - start))));
 }
 
-// A zlib stream of stored deflate blocks (at most 65,535 bytes each).
+// A zlib stream of stored deflate blocks (at most 65,535 bytes each), made here: zlib's own
+// deflate sets up its whole state for every picture, which cost more than the rest of the face.
 QByteArray StoredZlib(const QByteArray& raw) {
     constexpr qsizetype BlockLimit = 65535;
     QByteArray out("\x78\x01", 2);
@@ -71,7 +46,9 @@ QByteArray StoredZlib(const QByteArray& raw) {
         out.append(raw.constData() + at, length);
         at += length;
     } while (at < raw.size());
-    AppendBigEndian(out, Adler32(raw));
+    AppendBigEndian(
+        out, quint32(adler32(adler32(0, nullptr, 0),
+                             reinterpret_cast<const Bytef*>(raw.constData()), uInt(raw.size()))));
     return out;
 }
 
