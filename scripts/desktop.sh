@@ -29,6 +29,17 @@ wait_for() {
     return 1
 }
 
+# Waits up to the given seconds, from now, for a command that takes its time (a screenshot read
+# by OCR): tried once at least, and again until the time has passed.
+wait_seconds() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.1
+    done
+}
+
 # Ends every started process, the last started first: TERM, then KILL after three seconds. An
 # entry "-ID" stands for the process group of that id: a panel or compositor with helpers of its
 # own, started by start_group.

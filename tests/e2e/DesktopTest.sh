@@ -80,7 +80,7 @@ tip_comes_current() {
     sleep 0.5
     pointer_to "$icon_x" "$icon_y"
     rested=$(date +%s)
-    wait_for 100 tip_current tip-first "$rested" || { echo "no current tip within ten seconds of resting on the icon (read '$tip', $work/tip-first.png)" >&2; return 1; }
+    wait_seconds 30 tip_current tip-first "$rested" || { echo "no current tip within thirty seconds of resting on the icon (read '$tip', $work/tip-first.png)" >&2; return 1; }
 }
 tip_stays_current() {
     local first

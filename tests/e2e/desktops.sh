@@ -583,14 +583,14 @@ menu_read_in_order() {
 open_panel_menu() {
     pointer_to "$icon_x" "$icon_y"
     tip_up() { screenshot "$work/tip-before-menu.png" && [ -n "$(tip_on "$work/tip-before-menu.png")" ]; }
-    wait_for 50 tip_up || true # a panel may show no tip
+    ! panel_tips || wait_seconds 5 tip_up || true # the tip may not come
     click 3
     menu_read() {
         screenshot "$work/menu.png" &&
             menu_text=$(japanese_lines "$work/menu.png" "$(region_around "$work/menu.png" "$icon_x" "$icon_y" 700 700)") &&
             menu_read_in_order "$menu_text"
     }
-    wait_for 100 menu_read
+    wait_seconds 120 menu_read
 }
 
 # The item registered with the panel's watcher: sets "sni_service" and "sni_path" (see panels.sh).
