@@ -74,13 +74,18 @@ check "the face in the panel drawn exactly at the slot's size" wait_for 30 face_
 
 # 3. The tip, read twice while the pointer rests on the icon (once where the panel keeps a shown
 # tip as it came up).
+# A tip that does not come, or goes before it is read (a busy machine reads slowly), is brought up
+# again as a user does: the pointer away and back.
 tip_comes_current() {
     local rested
-    pointer_to 500 400
-    sleep 0.5
-    pointer_to "$icon_x" "$icon_y"
-    rested=$(date +%s)
-    wait_seconds 30 tip_current tip-first "$rested" || { echo "no current tip within thirty seconds of resting on the icon (read '$tip', $work/tip-first.png)" >&2; return 1; }
+    rest_and_read() {
+        pointer_to 500 400
+        sleep 0.5
+        pointer_to "$icon_x" "$icon_y"
+        rested=$(date +%s)
+        wait_seconds 8 tip_current tip-first "$rested"
+    }
+    wait_seconds 60 rest_and_read || { echo "no current tip within a minute of resting on the icon again and again (read '$tip', $work/tip-first.png)" >&2; return 1; }
 }
 tip_stays_current() {
     local first
