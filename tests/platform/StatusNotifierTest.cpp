@@ -330,67 +330,66 @@ TEST(StatusNotifierItemUpdates, AChangeOfPictureOrTipIsToldOnceEach) {
     EXPECT_EQ(item.ToolTip().Title, QStringLiteral("10:00:01"));
 }
 
+// An item shown once a second, its tip the time, and the tips it told.
+class TickingItem : public ::testing::Test {
+protected:
+    QMenu Menu;
+    StatusNotifierItem Item{&Menu};
+    QSignalSpy Tips{&Item, &StatusNotifierItem::NewToolTip};
+    int Second = 0;
+
+    static QString TimeAt(int second) {
+        return QStringLiteral("10:00:%1").arg(second, 2, 10, QChar(u'0'));
+    }
+    void Tick() { Item.Show({}, TimeAt(++Second)); }
+};
+
 // A tip told while the panel shows the menu would be drawn over its items: it waits for the menu
 // to close (or an item to be clicked), and the tip read meanwhile is the one last told, since a
 // panel may read it at any signal.
-TEST(StatusNotifierItemUpdates, ANewTipIsToldOnceThePanelsMenuCloses) {
-    QMenu menu;
-    StatusNotifierItem item(&menu);
-    QSignalSpy tips(&item, &StatusNotifierItem::NewToolTip);
-    int second = 0;
-    const auto tick = [&] {
-        item.Show({}, QStringLiteral("10:00:%1").arg(++second, 2, 10, QChar(u'0')));
-    };
-    tick();
-    ASSERT_EQ(tips.count(), 1);
+TEST_F(TickingItem, ANewTipIsToldOnceThePanelsMenuCloses) {
+    Tick();
+    ASSERT_EQ(Tips.count(), 1);
     // The menu's root closed, or an item of it clicked.
     const std::pair<int, const char*> closings[] = {{0, "closed"}, {999, "clicked"}};
     for (const auto& [id, closing] : closings) {
-        item.ExportedMenu().Event(0, QStringLiteral("opened"));
-        const qsizetype before = tips.count();
-        tick();
-        tick();
-        EXPECT_EQ(tips.count(), before) << closing;
-        EXPECT_EQ(item.ToolTip().Title,
-                  QStringLiteral("10:00:%1").arg(second - 2, 2, 10, QChar(u'0')));
-        item.ExportedMenu().Event(id, QString::fromLatin1(closing));
-        EXPECT_EQ(tips.count(), before + 1) << closing;
-        EXPECT_EQ(item.ToolTip().Title, QStringLiteral("10:00:%1").arg(second, 2, 10, QChar(u'0')));
-        tick();
-        EXPECT_EQ(tips.count(), before + 2) << "told at once again after " << closing;
+        Item.ExportedMenu().Event(0, QStringLiteral("opened"));
+        const qsizetype before = Tips.count();
+        Tick();
+        Tick();
+        EXPECT_EQ(Tips.count(), before) << closing;
+        EXPECT_EQ(Item.ToolTip().Title, TimeAt(Second - 2));
+        Item.ExportedMenu().Event(id, QString::fromLatin1(closing));
+        EXPECT_EQ(Tips.count(), before + 1) << closing;
+        EXPECT_EQ(Item.ToolTip().Title, TimeAt(Second));
+        Tick();
+        EXPECT_EQ(Tips.count(), before + 2) << "told at once again after " << closing;
     }
 }
 
 // xfce4-panel asks AboutToShow for the root and tells neither opening nor closing: the tip waits
 // while the menu is likely shown, and no longer than the hold, as a dismissed menu goes unheard.
-TEST(StatusNotifierItemUpdates, ANewTipWaitsWhileAPanelThatTellsNoClosingShowsTheMenu) {
-    QMenu menu;
-    StatusNotifierItem item(&menu);
-    QSignalSpy tips(&item, &StatusNotifierItem::NewToolTip);
-    int second = 0;
-    const auto tick = [&] {
-        item.Show({}, QStringLiteral("10:00:%1").arg(++second, 2, 10, QChar(u'0')));
-    };
-    tick();
-    item.ExportedMenu().AboutToShow(0);
-    tick();
-    tick();
-    EXPECT_EQ(tips.count(), 1) << "held while the menu is shown";
-    item.ExportedMenu().Event(3, QStringLiteral("clicked"));
-    EXPECT_EQ(tips.count(), 2) << "told once an item is clicked";
+TEST_F(TickingItem, ANewTipWaitsWhileAPanelThatTellsNoClosingShowsTheMenu) {
+    Tick();
+    Item.ExportedMenu().AboutToShow(0);
+    Tick();
+    Tick();
+    EXPECT_EQ(Tips.count(), 1) << "held while the menu is shown";
+    Item.ExportedMenu().Event(3, QStringLiteral("clicked"));
+    EXPECT_EQ(Tips.count(), 2) << "told once an item is clicked";
 
-    item.ExportedMenu().SetUntoldClosingHold(std::chrono::milliseconds(0));
-    item.ExportedMenu().AboutToShow(0);
-    tick();
-    EXPECT_EQ(tips.count(), 3) << "told once the hold has passed";
+    Item.ExportedMenu().SetUntoldClosingHold(std::chrono::milliseconds(0));
+    Item.ExportedMenu().AboutToShow(0);
+    Tick();
+    EXPECT_EQ(Tips.count(), 3) << "told once the hold has passed";
 
     // A panel that tells the opening is believed until it tells the closing.
-    item.ExportedMenu().AboutToShow(0);
-    item.ExportedMenu().Event(0, QStringLiteral("opened"));
-    tick();
-    EXPECT_EQ(tips.count(), 3);
-    item.ExportedMenu().Event(0, QStringLiteral("closed"));
-    EXPECT_EQ(tips.count(), 4);
+    Item.ExportedMenu().AboutToShow(0);
+    Item.ExportedMenu().Event(0, QStringLiteral("opened"));
+    Tick();
+    EXPECT_EQ(Tips.count(), 3);
+    Item.ExportedMenu().Event(0, QStringLiteral("closed"));
+    EXPECT_EQ(Tips.count(), 4);
 }
 
 } // namespace
