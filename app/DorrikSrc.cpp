@@ -663,14 +663,23 @@ std::vector<QImage> TDorrikForm::DrawFaces(const std::vector<QSize>& sizes, uint
         picture.SetHeight(side);
         picture.SetWidth(side);
         Clock->DrawClockAt(picture, sec);
-        QImage face = TransparentWhere(picture.Image(), ToQColor(clBtnFace));
-        if (face.size() != size) {
-            QImage slot(size, face.format());
-            slot.fill(Qt::transparent);
-            QPainter(&slot).drawImage((size.width() - side) / 2, (size.height() - side) / 2, face);
-            face = slot;
+        const QColor seeThrough = ToQColor(clBtnFace);
+        auto kept = std::find_if(FKeptFaces.begin(), FKeptFaces.end(),
+                                 [size](const KeptFace& face) { return face.Size == size; });
+        if (kept == FKeptFaces.end())
+            kept = FKeptFaces.insert(FKeptFaces.end(), KeptFace{size, 0, 0, QImage()});
+        if (kept->Drawn != picture.Image().cacheKey() || kept->SeeThrough != seeThrough.rgb()) {
+            QImage face = TransparentWhere(picture.Image(), seeThrough);
+            if (face.size() != size) {
+                QImage slot(size, face.format());
+                slot.fill(Qt::transparent);
+                QPainter(&slot).drawImage((size.width() - side) / 2, (size.height() - side) / 2,
+                                          face);
+                face = slot;
+            }
+            *kept = {size, picture.Image().cacheKey(), seeThrough.rgb(), std::move(face)};
         }
-        faces.push_back(std::move(face));
+        faces.push_back(kept->Face);
     }
     return faces;
 }

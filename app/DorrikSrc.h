@@ -198,6 +198,16 @@ private:
     QString TimerCaption(const QString& minutes) const;
     QString AlermCaption() const;
 
+    // A face as last made for a size, from the clock's picture of that moment: while that picture
+    // is the same (the second hand hidden, within the minute) the face is the same, not made anew.
+    struct KeptFace {
+        QSize Size;
+        qint64 Drawn = 0; // the clock's picture, by its cache key
+        QRgb SeeThrough = 0;
+        QImage Face;
+    };
+    std::vector<KeptFace> FKeptFaces;
+
     platform::TIcon FIcon;
     // The window's icon, whose picture follows the role the window plays.
     platform::LiveIcon FWindowIcon;

@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QtEndian>
+#include <algorithm>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <zlib.h>
 
@@ -83,7 +85,8 @@ IconThemeFolder::IconThemeFolder(const QString& parent)
                   return runtime.isEmpty() ? QDir::tempPath() : runtime;
               }()
                                 : parent) +
-              QStringLiteral("/dorrik-icons-XXXXXX")) {}
+              QStringLiteral("/dorrik-icons-XXXXXX")),
+      FReads(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
 
 QString IconThemeFolder::Path() const {
     return FFolder.isValid() ? FFolder.path() : QString();
@@ -101,8 +104,10 @@ bool IconThemeFolder::WriteIndex(const std::vector<int>& sizes) {
     QString sections;
     for (const int size : sizes) {
         const QString folder = QStringLiteral("%1x%1/apps").arg(size);
-        if (!QDir().mkpath(FFolder.path() + u'/' + ThemeName + u'/' + folder))
+        const QString path = FFolder.path() + u'/' + ThemeName + u'/' + folder;
+        if (!QDir().mkpath(path))
             return false;
+        WatchReads(size, path);
         folders.append(folder);
         sections += QStringLiteral("\n[%1]\nSize=%2\nType=Fixed\n").arg(folder).arg(size);
     }
@@ -116,12 +121,40 @@ bool IconThemeFolder::WriteIndex(const std::vector<int>& sizes) {
     return true;
 }
 
+void IconThemeFolder::WatchReads(int size, const QString& folder) {
+    if (FReads.Get() < 0)
+        return;
+    const int watch =
+        inotify_add_watch(FReads.Get(), QFile::encodeName(folder).constData(), IN_CLOSE_NOWRITE);
+    if (watch >= 0)
+        FWatchedSizes[watch] = size;
+}
+
+std::set<int> IconThemeFolder::TakeSizesRead() {
+    std::set<int> sizes;
+    if (FReads.Get() < 0)
+        return sizes;
+    alignas(inotify_event) char buffer[4096];
+    ssize_t length;
+    while ((length = read(FReads.Get(), buffer, sizeof buffer)) > 0) {
+        for (ssize_t at = 0; at < length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            const auto size = FWatchedSizes.find(event->wd);
+            if (size != FWatchedSizes.end() && !(event->mask & IN_ISDIR))
+                sizes.insert(size->second);
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    return sizes;
+}
+
 bool IconThemeFolder::Put(const std::vector<QImage>& images) {
     if (!FFolder.isValid())
         return false;
-    std::vector<int> sizes;
+    std::vector<int> sizes = FIndexedSizes;
     for (const QImage& image : images)
-        sizes.push_back(image.width());
+        if (std::find(sizes.begin(), sizes.end(), image.width()) == sizes.end())
+            sizes.push_back(image.width());
     if (sizes != FIndexedSizes && !WriteIndex(sizes))
         return false;
     const QString name = QStringLiteral("dorrik-face-%1").arg(++FPictures);

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "platform/rtl/Descriptor.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <map>
+#include <set>
 #include <vector>
 
 namespace platform {
@@ -32,12 +36,18 @@ public:
     const QString& Name() const { return FName; }
 
     // Puts the pictures (square, each of another size) under a new name. The pictures before
-    // are kept one more turn for a panel still loading them, then removed. False, with the name
-    // unchanged, if they cannot all be written.
+    // are kept one more turn for a panel still loading them, then removed. Every size ever put
+    // stays in the theme's index, so a panel that looks for a size not put this time finds the
+    // nearest one. False, with the name unchanged, if they cannot all be written.
     bool Put(const std::vector<QImage>& images);
+
+    // The sizes whose pictures a panel has read (opened for reading and closed) since the last
+    // call, as the kernel told; empty where it cannot tell.
+    std::set<int> TakeSizesRead();
 
 private:
     bool WriteIndex(const std::vector<int>& sizes);
+    void WatchReads(int size, const QString& folder);
     void StepFolderTimes();
     QString PicturePath(int size, const QString& name) const;
 
@@ -46,6 +56,9 @@ private:
     QStringList FFiles;         // the pictures of the name put last
     QStringList FPreviousFiles; // those of the name before it
     std::vector<int> FIndexedSizes;
+    // Reads of the pictures, as inotify tells them, and the size of each folder watched.
+    Descriptor FReads;
+    std::map<int, int> FWatchedSizes;
     int FPictures = 0;
     qint64 FFolderTime = 0; // seconds since the epoch
 };

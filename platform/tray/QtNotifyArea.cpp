@@ -176,9 +176,10 @@ QSystemTrayIcon* QtNotifyArea::Find(HWND window, UINT id) const {
 }
 
 std::vector<QSize> QtNotifyArea::IconSizes(HWND window, UINT id) {
-    if (FWatcherThere)
-        return ItemSizes;
     const auto found = FShown.find({window, id});
+    if (FWatcherThere)
+        return found != FShown.end() && found->second.Item ? found->second.Item->SizesToDraw()
+                                                           : ItemSizes;
     if (found == FShown.end() || !found->second.Embedded || !found->second.Embedded->isVisible())
         return {};
     return {found->second.Embedded->size()};
@@ -300,7 +301,7 @@ void QtNotifyArea::Present(const Key& key, Shown& shown) {
         shown.Icon.reset();
         if (shown.Item)
             return;
-        shown.Item = std::make_unique<StatusNotifierItem>(FPanelMenu);
+        shown.Item = std::make_unique<StatusNotifierItem>(FPanelMenu, ItemSizes);
         connect(shown.Item.get(), &StatusNotifierItem::Activated, this,
                 [this, key](QSystemTrayIcon::ActivationReason reason, QPoint at) {
                     Activated(key, reason, at);

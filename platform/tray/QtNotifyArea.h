@@ -47,7 +47,7 @@ public:
     ~QtNotifyArea() override;
 
     bool Notify(DWORD message, const NOTIFYICONDATA& data) override;
-    // The size of the icon's window in an XEmbed tray, or the sizes an item offers.
+    // The size of the icon's window in an XEmbed tray, or the sizes of an item's next picture.
     std::vector<QSize> IconSizes(HWND window, UINT id) override;
     // Put straight into the icon's window in an XEmbed tray, while no request waits and the
     // pointer is not on the icon.

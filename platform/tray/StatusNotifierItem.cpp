@@ -49,9 +49,10 @@ SniPixmap PixmapOf(const QImage& image) {
 
 } // namespace
 
-StatusNotifierItem::StatusNotifierItem(QMenu* menu)
+StatusNotifierItem::StatusNotifierItem(QMenu* menu, std::vector<QSize> offered)
     : FConnectionName(NewConnectionName()),
-      FConnection(QDBusConnection::connectToBus(QDBusConnection::SessionBus, FConnectionName)) {
+      FConnection(QDBusConnection::connectToBus(QDBusConnection::SessionBus, FConnectionName)),
+      FSizes(std::move(offered)) {
     RegisterTypes();
     // The name panels expect, with the unique name as a fallback should it be taken.
     static std::atomic<int> items = 0;
@@ -130,6 +131,14 @@ void StatusNotifierItem::Show(const std::vector<QImage>& images, const QString& 
         emit NewIcon();
     if (newTip)
         emit NewToolTip();
+}
+
+std::vector<QSize> StatusNotifierItem::SizesToDraw() {
+    if (FIconName.isEmpty())
+        return FSizes.Offered();
+    for (const int side : FTheme.TakeSizesRead())
+        FSizes.Read(side);
+    return FSizes.At(SizesInUse::Clock::now());
 }
 
 bool StatusNotifierItem::TakeOwedTip() {

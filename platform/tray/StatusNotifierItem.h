@@ -2,6 +2,7 @@
 
 #include "platform/tray/DBusMenu.h"
 #include "platform/tray/IconThemeFolder.h"
+#include "platform/tray/SizesInUse.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusArgument>
@@ -47,7 +48,8 @@ public:
     static const QString WatcherInterface;
     static const QString WatcherPath;
 
-    explicit StatusNotifierItem(QMenu* menu);
+    // The item offers its pictures at the sizes given.
+    StatusNotifierItem(QMenu* menu, std::vector<QSize> offered);
     ~StatusNotifierItem() override;
 
     // Asks the watcher now on the bus to show the item. Should the watcher drop the item while it
@@ -60,6 +62,10 @@ public:
     void SetMenu(QMenu* menu);
     // The menu as exported to the panel.
     DBusMenuExporter& ExportedMenu() { return *FMenu; }
+
+    // The sizes the next pictures are to be drawn at: where they go by name, those a panel was
+    // seen to read (SizesInUse), else every size offered.
+    std::vector<QSize> SizesToDraw();
 
     // The pictures as the protocol carries them, one a size.
     static QList<SniPixmap> PixmapsOf(const std::vector<QImage>& images);
@@ -96,6 +102,7 @@ private:
     std::unique_ptr<DBusMenuExporter> FMenu;
     std::vector<QImage> FImages;
     IconThemeFolder FTheme;
+    SizesInUse FSizes;
     QString FIconName;
     QList<SniPixmap> FPixmaps;
     QString FTip;

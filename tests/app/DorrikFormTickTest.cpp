@@ -342,6 +342,30 @@ TEST_F(DorrikFormTick, TheIconShowsOnlyTheHands) {
     EXPECT_GT(faceColoured.Red, 0);
 }
 
+// With the second hand hidden nothing changes within a minute: the faces are not made anew, so
+// the area is given the same pictures and has nothing to send.
+TEST_F(DorrikFormTick, WithTheSecondHandHiddenAFaceIsMadeOnceAMinute) {
+    TDorrikForm& form = MakeFormAt(QTime(10, 8, 37));
+    Desktop.SetIconSizes({QSize(16, 16), QSize(22, 30)});
+    const auto faces = [this, &form](QTime at) {
+        TickAt(at);
+        std::vector<qint64> keys;
+        for (const QImage& face : form.TaskBar->Icon()->Images())
+            keys.push_back(face.cacheKey());
+        return keys;
+    };
+    form.Clock->SetShowSecondArm(false);
+    const std::vector<qint64> first = faces(QTime(10, 8, 38));
+    EXPECT_EQ(faces(QTime(10, 8, 39)), first);
+    EXPECT_EQ(faces(QTime(10, 8, 59)), first);
+    const std::vector<qint64> nextMinute = faces(QTime(10, 9, 0));
+    EXPECT_NE(nextMinute[0], first[0]);
+    EXPECT_NE(nextMinute[1], first[1]);
+    form.Clock->SetShowSecondArm(true);
+    const std::vector<qint64> withHand = faces(QTime(10, 9, 1));
+    EXPECT_NE(faces(QTime(10, 9, 2)), withHand);
+}
+
 TEST_F(DorrikFormTick, TheFaceIsDrawnAtTheSizeTheAreaShowsIt) {
     TDorrikForm& form = MakeFormAt(QTime(10, 8, 37));
     const auto square = [](std::initializer_list<int> sides) {

@@ -119,6 +119,30 @@ TEST_F(IconThemeFolderTest, APictureThatCannotBeWrittenLeavesTheNameAsItWas) {
     EXPECT_TRUE(QFile::exists(File(16, name)));
 }
 
+// A panel shows one size; which one it reads is seen as it reads it.
+TEST_F(IconThemeFolderTest, ThePanelsReadsAreToldBySizeAndItsOwnWritingIsNot) {
+    ASSERT_TRUE(Folder.Put(Pictures(Qt::red)));
+    EXPECT_TRUE(Folder.TakeSizesRead().empty());
+    for (const int size : {22, 48}) {
+        QFile file(File(size, Folder.Name()));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        file.readAll();
+    }
+    EXPECT_EQ(Folder.TakeSizesRead(), (std::set<int>{22, 48}));
+    EXPECT_TRUE(Folder.TakeSizesRead().empty()) << "each read told once";
+}
+
+// A panel looking for a size not put this time finds the nearest in the index.
+TEST_F(IconThemeFolderTest, ASizeNotPutAgainStaysInTheIndex) {
+    ASSERT_TRUE(Folder.Put(Pictures(Qt::red)));
+    ASSERT_TRUE(Folder.Put({Picture(22)}));
+    QFile index(Folder.Path() + QStringLiteral("/hicolor/index.theme"));
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(index.readAll().contains("Directories=16x16/apps,22x22/apps,48x48/apps\n"));
+    EXPECT_TRUE(QFile::exists(File(22, Folder.Name())));
+    EXPECT_FALSE(QFile::exists(File(16, Folder.Name())));
+}
+
 TEST(IconThemeFolder, AFolderThatCannotBeMadeHasNoPathAndTakesNoPicture) {
     IconThemeFolder folder(QStringLiteral("/nonexistent/folder"));
     EXPECT_TRUE(folder.Path().isEmpty());

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCoreApplication>
+#include <QFile>
 #include <QSignalSpy>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -303,7 +304,7 @@ TEST(StatusNotifierPixmaps, PixelsAreARGBInNetworkByteOrderRowByRow) {
 
 TEST(StatusNotifierItemUpdates, AChangeOfPictureOrTipIsToldOnceEach) {
     QMenu menu;
-    StatusNotifierItem item(&menu);
+    StatusNotifierItem item(&menu, {QSize(16, 16)});
     QSignalSpy icons(&item, &StatusNotifierItem::NewIcon);
     QSignalSpy tips(&item, &StatusNotifierItem::NewToolTip);
     QImage face(16, 16, QImage::Format_ARGB32);
@@ -330,11 +331,37 @@ TEST(StatusNotifierItemUpdates, AChangeOfPictureOrTipIsToldOnceEach) {
     EXPECT_EQ(item.ToolTip().Title, QStringLiteral("10:00:01"));
 }
 
+// A panel shows one of the sizes offered: once it was seen reading it, only that size is drawn.
+TEST(StatusNotifierItemUpdates, OnlyTheSizesAPanelReadsAreDrawnOnceItHasRead) {
+    QMenu menu;
+    const std::vector<QSize> offered{QSize(32, 32), QSize(16, 16), QSize(22, 22)};
+    StatusNotifierItem item(&menu, offered);
+    const auto faces = [](const std::vector<QSize>& sizes, QColor colour) {
+        std::vector<QImage> images;
+        for (const QSize size : sizes) {
+            images.emplace_back(size, QImage::Format_ARGB32);
+            images.back().fill(colour);
+        }
+        return images;
+    };
+    EXPECT_EQ(item.SizesToDraw(), offered) << "before any picture";
+    item.Show(faces(offered, Qt::red), QStringLiteral("10:00:00"));
+    EXPECT_EQ(item.SizesToDraw(), offered) << "no panel has read yet";
+    QFile read(
+        QStringLiteral("%1/hicolor/22x22/apps/%2.png").arg(item.IconThemePath(), item.IconName()));
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    read.close();
+    const std::vector<QSize> drawn = item.SizesToDraw();
+    EXPECT_EQ(drawn, std::vector<QSize>{QSize(22, 22)});
+    item.Show(faces(drawn, Qt::blue), QStringLiteral("10:00:01"));
+    EXPECT_EQ(item.SizesToDraw(), drawn) << "its own writing is no panel's reading";
+}
+
 // An item shown once a second, its tip the time, and the tips it told.
 class TickingItem : public ::testing::Test {
 protected:
     QMenu Menu;
-    StatusNotifierItem Item{&Menu};
+    StatusNotifierItem Item{&Menu, {QSize(16, 16)}};
     QSignalSpy Tips{&Item, &StatusNotifierItem::NewToolTip};
     int Second = 0;
 
