@@ -181,6 +181,18 @@ cpu_ns() {
     done
     echo "$total"
 }
+# How often a process's threads were woken: their context switches, voluntary or not, so far.
+wakeups() {
+    local total=0 status
+    for status in /proc/"$1"/task/*/status; do
+        status=$(<"$status") 2>/dev/null || continue
+        [[ $status =~ voluntary_ctxt_switches:[[:space:]]*([0-9]+) ]] &&
+            total=$((total + BASH_REMATCH[1]))
+        [[ $status =~ nonvoluntary_ctxt_switches:[[:space:]]*([0-9]+) ]] &&
+            total=$((total + BASH_REMATCH[1]))
+    done
+    echo "$total"
+}
 rss_kb() {
     local status
     status=$(<"/proc/$1/status")

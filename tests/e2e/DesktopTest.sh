@@ -74,27 +74,51 @@ check "the face in the panel drawn exactly at the slot's size" wait_for 30 face_
 
 # 3. The tip, read twice while the pointer rests on the icon (once where the panel keeps a shown
 # tip as it came up).
-# A tip that does not come, or goes before it is read (a busy machine reads slowly), is brought up
-# again as a user does: the pointer away and back.
-tip_comes_current() {
-    local rested
-    rest_and_read() {
-        pointer_to 500 400
-        sleep 0.5
-        pointer_to "$icon_x" "$icon_y"
-        rested=$(date +%s)
-        wait_seconds 8 tip_current tip-first "$rested"
-    }
-    wait_seconds 60 rest_and_read || { echo "no current tip within a minute of resting on the icon again and again (read '$tip', $work/tip-first.png)" >&2; return 1; }
+# While the pointer rests, the screen is taken a second apart and read afterwards: on a busy
+# machine the tip may take a while to come, and reading one screen takes longer than it stays. A
+# tip that does not come is brought up again as a user does: the pointer away and back.
+# Rests the pointer on the icon and takes the screen COUNT times, as tip-1 to tip-COUNT.
+rest_and_take() {
+    local shot
+    pointer_to 500 400
+    sleep 0.5
+    pointer_to "$icon_x" "$icon_y"
+    rested=$(date +%s)
+    for ((shot = 1; shot <= $1; shot++)); do
+        sleep 1
+        timed_screenshot "tip-$shot" || return 1
+    done
 }
+# Whether one of the screens FIRST to LAST shows a tip current since the pointer came to rest;
+# sets "shot" to the first that does.
+tip_current_among() {
+    for ((shot = $1; shot <= $2; shot++)); do
+        tip_current_on "tip-$shot" "$rested" && return 0
+    done
+    return 1
+}
+tip_comes_current() {
+    comes() { rest_and_take 3 && tip_current_among 1 3; }
+    wait_seconds 120 comes && return 0
+    echo "no current tip within two minutes of resting on the icon again and again (read '$tip', $work/tip-*.png)" >&2
+    return 1
+}
+# Read twice in one rest: a current tip, and one current again on a screen taken at least two
+# seconds after it.
 tip_stays_current() {
-    local first
-    tip_comes_current || return 1
-    first=$tip
-    sleep 3
-    # Reading a screen may misread now and then: three readings.
-    wait_for 3 tip_current tip-later && return 0
-    echo "first '$first', three seconds later '$tip' at $(date +%T) ($work/tip-later.png)" >&2
+    local first first_ended later began
+    stays() {
+        rest_and_take 5 && tip_current_among 1 3 || return 1
+        first=$tip
+        read -r _ first_ended <"$work/tip-$shot.time"
+        for later in 4 5; do
+            read -r began _ <"$work/tip-$later.time"
+            ((began >= first_ended + 2)) && tip_current_on "tip-$later" && return 0
+        done
+        return 1
+    }
+    wait_seconds 120 stays && return 0
+    echo "no tip current twice in one rest within two minutes: first '$first', later '$tip' ($work/tip-*.png)" >&2
     return 1
 }
 if pointer_driven && panel_tips && panel_refreshes_tips; then

@@ -530,20 +530,33 @@ tip_on() {
     echo "${BASH_REMATCH[1]}${BASH_REMATCH[2]} ${BASH_REMATCH[3]}"
 }
 
-# Whether the tip shown now reads the date and time of a second between the start of the
-# screenshot, or the epoch second SINCE where given (less the second a tick may take), and its
-# end. Sets "tip" to what it read, and keeps the screenshot as NAME.png.
-# Usage: tip_current NAME [SINCE]
-tip_current() {
-    local name=$1 start t
-    start=${2:-$(date +%s)}
-    screenshot "$work/$name.png" || return 1
+# Takes a screenshot NAME.png and notes in NAME.time when it began and ended (epoch seconds), so
+# that it can be read later: reading a screen takes seconds on a busy machine.
+timed_screenshot() {
+    local began
+    began=$(date +%s)
+    screenshot "$work/$1.png" || return 1
+    echo "$began $(date +%s)" >"$work/$1.time"
+}
+
+# Whether the tip on the screenshot NAME reads the date and time of a second between the
+# screenshot's beginning, or the epoch second SINCE where given (less the second a tick may take),
+# and its end. Sets "tip" to what it read.
+# Usage: tip_current_on NAME [SINCE]
+tip_current_on() {
+    local name=$1 began ended t
+    read -r began ended <"$work/$name.time" || return 1
+    began=${2:-$began}
     tip=$(tip_on "$work/$name.png") || return 1
-    for ((t = start - 1; t <= $(date +%s); t++)); do
+    for ((t = began - 1; t <= ended; t++)); do
         [ "$tip" = "$(LC_ALL=C date -d "@$t" '+%Y/%m/%d(%a) %H:%M:%S')" ] && return 0
     done
     return 1
 }
+
+# Whether the tip shown now is current (tip_current_on), keeping the screenshot as NAME.png.
+# Usage: tip_current NAME [SINCE]
+tip_current() { timed_screenshot "$1" && tip_current_on "$@"; }
 
 # The lines of Japanese text read off a screenshot's region "X Y W H": one a line, "X Y TEXT" with
 # the middle of the line on the screen and its text without spaces.

@@ -17,16 +17,17 @@ struct Step {
 };
 
 TEST(SizesInUse, EverySizeUntilReadThenTheSizesReadUntilTheRenewal) {
+    static_assert(SizesInUse::Renewal == 10s, "the steps below are timed for it");
     const Step steps[] = {
         {0s, {}, Offered, "the first picture"},
         {1s, {}, Offered, "no read seen yet"},
         {2s, {22}, {QSize(22, 22)}, "the size read"},
         {3s, {}, {QSize(22, 22)}, "kept without a new read"},
         {4s, {48, 16}, {QSize(16, 16), QSize(22, 22), QSize(48, 48)}, "in the order offered"},
-        {60s, {22}, {QSize(16, 16), QSize(22, 22), QSize(48, 48)}, "not yet renewed"},
-        {61s, {22}, Offered, "renewed a minute after every size was last offered"},
-        {62s, {22}, {QSize(22, 22)}, "read since the renewal"},
-        {63s, {30}, {QSize(22, 22)}, "a size never offered counts for nothing"},
+        {10s, {22}, {QSize(16, 16), QSize(22, 22), QSize(48, 48)}, "not yet renewed"},
+        {11s, {22}, Offered, "renewed once every size was last offered the renewal before"},
+        {12s, {22}, {QSize(22, 22)}, "read since the renewal"},
+        {13s, {30}, {QSize(22, 22)}, "a size never offered counts for nothing"},
     };
     SizesInUse sizes(Offered);
     const SizesInUse::Clock::time_point start{};
