@@ -17,11 +17,11 @@
 #include <QCloseEvent>
 #include <QFont>
 #include <QGuiApplication>
-#include <QPainter>
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 using namespace platform;
 
@@ -78,6 +78,20 @@ void UseDesignedPixelSizes(QWidget& window) {
         font.setPixelSize(qRound(font.pointSizeF() * 96 / 72));
         widget->setFont(font);
     }
+}
+
+// The picture in the middle of a see-through one of the given size, pixel for pixel: rows copied,
+// as a painter costs more than the rest of the face.
+QImage CentredIn(const QImage& picture, QSize size) {
+    const QImage source = picture.convertToFormat(QImage::Format_ARGB32);
+    QImage centred(size, QImage::Format_ARGB32);
+    centred.fill(Qt::transparent);
+    const int left = (size.width() - source.width()) / 2;
+    const int top = (size.height() - source.height()) / 2;
+    for (int y = 0; y < source.height(); ++y)
+        std::memcpy(centred.scanLine(top + y) + std::size_t(left) * 4, source.constScanLine(y),
+                    std::size_t(source.width()) * 4);
+    return centred;
 }
 
 } // namespace
@@ -669,15 +683,9 @@ std::vector<QImage> TDorrikForm::DrawFaces(const std::vector<QSize>& sizes, uint
         if (kept == FKeptFaces.end())
             kept = FKeptFaces.insert(FKeptFaces.end(), KeptFace{size, 0, 0, QImage()});
         if (kept->Drawn != picture.Image().cacheKey() || kept->SeeThrough != seeThrough.rgb()) {
-            QImage face = TransparentWhere(picture.Image(), seeThrough);
-            if (face.size() != size) {
-                QImage slot(size, face.format());
-                slot.fill(Qt::transparent);
-                QPainter(&slot).drawImage((size.width() - side) / 2, (size.height() - side) / 2,
-                                          face);
-                face = slot;
-            }
-            *kept = {size, picture.Image().cacheKey(), seeThrough.rgb(), std::move(face)};
+            const QImage face = TransparentWhere(picture.Image(), seeThrough);
+            *kept = {size, picture.Image().cacheKey(), seeThrough.rgb(),
+                     face.size() == size ? face : CentredIn(face, size)};
         }
         faces.push_back(kept->Face);
     }
@@ -712,12 +720,19 @@ QuietPlan TDorrikForm::PlanQuietSeconds() {
     // minute's hands, so the plan ends with the minute.
     const int current = SecondOfDay(Clock->Time());
     const int count = TimeEvents.QuietSecondsAfter(current, 59 - Clock->Sec());
+    std::vector<QImage> showing = TaskBar->Icon()->Images();
     for (int i = 1; i <= count; ++i) {
-        std::function<void()> show =
-            TaskBar->PreparedIcon(DrawFaces(sizes, uint16_t(Clock->Sec() + i)));
+        std::vector<QImage> faces = DrawFaces(sizes, uint16_t(Clock->Sec() + i));
+        // A second whose faces are those shown already (the second hand hidden) puts nothing.
+        if (faces == showing) {
+            plan.Shows.emplace_back();
+            continue;
+        }
+        std::function<void()> show = TaskBar->PreparedIcon(faces);
         if (!show)
             return {};
         plan.Shows.push_back(std::move(show));
+        showing = std::move(faces);
     }
     if (plan.Shows.empty())
         return plan;

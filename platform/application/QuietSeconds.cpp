@@ -78,7 +78,8 @@ void QuietSeconds::Run() {
                 FHandBack(plan);
                 break;
             }
-            FShows[i]();
+            if (FShows[i])
+                FShows[i]();
             ++FShown;
         }
     }

@@ -17,7 +17,8 @@ struct QuietPlan {
     // The first second shown, in whole seconds since the epoch on the program's clock; the
     // others follow it one a second.
     int64_t FirstSecond = 0;
-    // What each second shows, called on the quiet thread: it may touch only what it holds.
+    // What each second shows, called on the quiet thread: it may touch only what it holds. An
+    // empty one shows nothing new that second.
     std::vector<std::function<void()>> Shows;
     // The steady clock's reading (ElapsedMSecs) after which no second is quiet.
     std::optional<int64_t> ElapsedLimit;

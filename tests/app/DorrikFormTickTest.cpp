@@ -623,6 +623,18 @@ TEST(TickEvents, DueInOrderUpToTheFirstAlarm) {
     EXPECT_THAT(ran, ElementsAre(1, 3));
 }
 
+// With the second hand hidden the quiet seconds of a minute put nothing: the face does not change.
+TEST_F(QuietSecondsAfterTick, WithTheSecondHandHiddenTheyPutNothing) {
+    TDorrikForm& form = TrayFormAt(QTime(10, 0, 55));
+    form.Clock->SetShowSecondArm(false);
+    TickAt(QTime(10, 0, 55));
+    const QuietPlan plan = form.PlanQuietSeconds();
+    ASSERT_EQ(plan.Shows.size(), 4u) << "the seconds still pass quietly";
+    for (const std::function<void()>& show : plan.Shows)
+        EXPECT_FALSE(show);
+    EXPECT_TRUE(Desktop.PreparedShown().empty());
+}
+
 TEST_F(QuietSecondsAfterTick, EachShowsWhatTheTickOfItsSecondShows) {
     TDorrikForm& form = TrayFormAt(QTime(10, 0, 55));
     const QuietPlan plan = form.PlanQuietSeconds();

@@ -88,6 +88,15 @@ TEST_F(QuietTimer, ShowsEachSecondOffTheMainThreadAndTicksAgainAfterTheLast) {
     EXPECT_EQ(TicksBeforeEnd, 1u);
 }
 
+// A second with nothing new to show passes all the same and counts as shown.
+TEST_F(QuietTimer, AnEmptyShowPassesItsSecond) {
+    Run(3, 5500, [](QuietPlan& plan) { plan.Shows[1] = nullptr; });
+    ASSERT_EQ(Shows.size(), 2u);
+    EXPECT_EQ(Shows[0].Second, Ticks[0] + 1);
+    EXPECT_EQ(Shows[1].Second, Ticks[0] + 3);
+    EXPECT_EQ(Ended, std::vector<int>{3});
+}
+
 TEST_F(QuietTimer, AnEventOnTheMainThreadEndsThePlanAndTheTimerTicksOn) {
     // A timer of no interest to the quiet one, going off within the plan's first two seconds.
     QObject target;
