@@ -19,42 +19,61 @@ icon_shows_now() {
 }
 wait_for 30 icon_shows_now || fail "the tray icon does not show the current time"
 
-# Whether the tip reads "yyyy/mm/dd(aaa) hh:nn:ss" with the C locale's day name, at a second from
-# the one given to the capture. "before" holds the windows there were before the tip came.
-tip_reads_time_since() {
-    local start=$1 text expected # "tip": the window shown, kept for the next try
+# The tip's window, once it has come, taken as NAME.png, with when the capture began and ended
+# in NAME.time. "before" holds the windows there were before the tip came.
+capture_tip() {
+    local began # "tip": the window shown, kept for the next try
     tip_shown() { tip=$(new_window_since "$before") && [ -n "$tip" ]; }
-    wait_for 30 tip_shown || { echo "no tip appeared" >&2; return 1; }
-    import -window "$tip" "$work/tip.png" || return 1
-    convert "$work/tip.png" -scale 400% "$work/tip-large.png"
-    text=$(tesseract "$work/tip-large.png" - -l eng --psm 7 2>/dev/null) || return 1
-    text=${text%%$'\n'*}
-    # OCR now and then reads a space before the day's name.
-    text=${text/ (/(}
-    for ((t = start - 1; t <= $(date +%s); t++)); do
-        expected=$(LC_ALL=C date -d "@$t" '+%Y/%m/%d(%a) %H:%M:%S')
-        [ "$text" = "$expected" ] && return 0
+    wait_seconds 15 tip_shown || { echo "no tip appeared" >&2; return 1; }
+    began=$(date +%s)
+    import -window "$tip" "$work/$1.png" || return 1
+    echo "$began $(date +%s)" >"$work/$1.time"
+}
+
+# Whether the captured tip NAME reads "yyyy/mm/dd(aaa) hh:nn:ss" with the C locale's day name, at
+# a second from SINCE (or the capture's beginning), less the second a tick may take, to the
+# capture's end.
+tip_reads_time_on() {
+    local began ended enlarged text expected
+    read -r began ended <"$work/$1.time" || return 1
+    began=${2:-$began}
+    # Each way of enlarging the small text misreads some letter at times (the pixels repeated
+    # read "Fri" as "Fni" at four times the size): read two ways.
+    for enlarged in "-resize 400%" "-scale 300%"; do
+        # shellcheck disable=SC2086 # the option and its size
+        convert "$work/$1.png" $enlarged "$work/$1-large.png"
+        text=$(tesseract "$work/$1-large.png" - -l eng --psm 7 2>/dev/null) || return 1
+        text=${text%%$'\n'*}
+        # OCR now and then reads a space before the day's name.
+        text=${text/ (/(}
+        for ((t = began - 1; t <= ended; t++)); do
+            expected=$(LC_ALL=C date -d "@$t" '+%Y/%m/%d(%a) %H:%M:%S')
+            [ "$text" = "$expected" ] && return 0
+        done
     done
-    echo "the tip reads '$text', expected the form '$expected'" >&2
+    echo "the tip $1 reads '$text', expected the form '$expected'" >&2
     return 1
 }
 
 # The tip, read off the screen at a second between the mouse's arrival and the capture; then,
 # the mouse still on the icon, read again two seconds later: a tip being read keeps up with the
-# clock.
+# clock. The tip is taken twice each time and read afterwards: on a busy machine reading takes
+# longer than the tip stays, and one reading may be a misreading.
 tip_shows_now() {
     local start
     xdotool mousemove 400 400
     # The tip of a try before goes first: Qt shows the next in the same window.
     tip_gone() { [ -z "${tip:-}" ] || [[ $'\n'$(visible_windows)$'\n' != *$'\n'$tip$'\n'* ]]; }
-    wait_for 50 tip_gone || { echo "the tip stayed with the mouse away" >&2; return 1; }
+    wait_seconds 15 tip_gone || { echo "the tip stayed with the mouse away" >&2; return 1; }
     sleep 0.3
     before=$(visible_windows)
     start=$(date +%s)
     xdotool mousemove "$icon_x" "$icon_y"
-    tip_reads_time_since "$start" || return 1
+    capture_tip tip-1 && sleep 0.5 && capture_tip tip-2 || return 1
     sleep 2
-    tip_reads_time_since $(($(date +%s) - 1)) || { echo "(the tip, read again)" >&2; return 1; }
+    capture_tip tip-3 && sleep 0.5 && capture_tip tip-4 || return 1
+    tip_reads_time_on tip-1 "$start" || tip_reads_time_on tip-2 "$start" || return 1
+    tip_reads_time_on tip-3 || tip_reads_time_on tip-4 || { echo "(the tip, read again)" >&2; return 1; }
 }
 # Reading text off the screen may misread a character now and then: three tries.
 wait_for 3 tip_shows_now || fail "the tip does not show the current date and time while it is read"

@@ -521,10 +521,11 @@ region_around() {
 }
 
 # The tip's date and time as read off a screenshot near the pointer ("yyyy/mm/dd(aaa) hh:nn:ss"),
-# nothing if none is read.
+# nothing if none is read. The text enlarged with its pixels repeated, or smoothed with -resize.
 tip_on() {
     local text
-    enlarge_region "$1" "$(region_around "$1" "$icon_x" "$icon_y" 900 300)" -scale || return 1
+    enlarge_region "$1" "$(region_around "$1" "$icon_x" "$icon_y" 900 300)" "${2:--scale}" ||
+        return 1
     text=$(tesseract "$work/read.png" - -l eng --psm 11 2>/dev/null) || return 1
     [[ $text =~ ([0-9]{4}/[0-9]{2}/[0-9]{2})\ ?(\([A-Z][a-z]{2}\))\ ?([0-9]{2}:[0-9]{2}:[0-9]{2}) ]] || return 0
     echo "${BASH_REMATCH[1]}${BASH_REMATCH[2]} ${BASH_REMATCH[3]}"
@@ -544,12 +545,15 @@ timed_screenshot() {
 # and its end. Sets "tip" to what it read.
 # Usage: tip_current_on NAME [SINCE]
 tip_current_on() {
-    local name=$1 began ended t
+    local name=$1 began ended t enlarged
     read -r began ended <"$work/$name.time" || return 1
     began=${2:-$began}
-    tip=$(tip_on "$work/$name.png") || return 1
-    for ((t = began - 1; t <= ended; t++)); do
-        [ "$tip" = "$(LC_ALL=C date -d "@$t" '+%Y/%m/%d(%a) %H:%M:%S')" ] && return 0
+    # Each way of enlarging misreads some letter at times ("Fri" as "Fni"): read two ways.
+    for enlarged in -scale -resize; do
+        tip=$(tip_on "$work/$name.png" "$enlarged") || return 1
+        for ((t = began - 1; t <= ended; t++)); do
+            [ "$tip" = "$(LC_ALL=C date -d "@$t" '+%Y/%m/%d(%a) %H:%M:%S')" ] && return 0
+        done
     done
     return 1
 }
@@ -590,13 +594,14 @@ menu_read_in_order() {
     ((i == ${#menu_words[@]}))
 }
 
-# Right-clicks the icon, as a user does once the tip has come up (up to five seconds), and waits
-# for the menu the panel shows, read off the screen: "menu_text" holds the lines read, "exit_x"
-# and "exit_y" where 終了 is; the screenshot is kept as menu.png.
+# Right-clicks the icon, as a user does once the tip has come up (within half a minute: a click
+# just as a busy panel brings its tip up may leave the tip standing over the menu, as the panel
+# has it), and waits for the menu the panel shows, read off the screen: "menu_text" holds the
+# lines read, "exit_x" and "exit_y" where 終了 is; the screenshot is kept as menu.png.
 open_panel_menu() {
     pointer_to "$icon_x" "$icon_y"
     tip_up() { screenshot "$work/tip-before-menu.png" && [ -n "$(tip_on "$work/tip-before-menu.png")" ]; }
-    ! panel_tips || wait_seconds 5 tip_up || true # the tip may not come
+    ! panel_tips || wait_seconds 30 tip_up || true # the tip may not come
     click 3
     menu_read() {
         screenshot "$work/menu.png" &&
