@@ -34,7 +34,7 @@ capture_tip() {
 # a second from SINCE (or the capture's beginning), less the second a tick may take, to the
 # capture's end.
 tip_reads_time_on() {
-    local began ended enlarged text expected
+    local began ended enlarged text
     read -r began ended <"$work/$1.time" || return 1
     began=${2:-$began}
     # Each way of enlarging the small text misreads some letter at times (the pixels repeated
@@ -46,12 +46,9 @@ tip_reads_time_on() {
         text=${text%%$'\n'*}
         # OCR now and then reads a space before the day's name.
         text=${text/ (/(}
-        for ((t = began - 1; t <= ended; t++)); do
-            expected=$(LC_ALL=C date -d "@$t" '+%Y/%m/%d(%a) %H:%M:%S')
-            [ "$text" = "$expected" ] && return 0
-        done
+        reads_time_within "$text" "$began" "$ended" && return 0
     done
-    echo "the tip $1 reads '$text', expected the form '$expected'" >&2
+    echo "the tip $1 reads '$text', expected the form '$(LC_ALL=C date -d "@$ended" '+%Y/%m/%d(%a) %H:%M:%S')'" >&2
     return 1
 }
 

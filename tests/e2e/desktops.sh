@@ -545,15 +545,13 @@ timed_screenshot() {
 # and its end. Sets "tip" to what it read.
 # Usage: tip_current_on NAME [SINCE]
 tip_current_on() {
-    local name=$1 began ended t enlarged
+    local name=$1 began ended enlarged
     read -r began ended <"$work/$name.time" || return 1
     began=${2:-$began}
     # Each way of enlarging misreads some letter at times ("Fri" as "Fni"): read two ways.
     for enlarged in -scale -resize; do
         tip=$(tip_on "$work/$name.png" "$enlarged") || return 1
-        for ((t = began - 1; t <= ended; t++)); do
-            [ "$tip" = "$(LC_ALL=C date -d "@$t" '+%Y/%m/%d(%a) %H:%M:%S')" ] && return 0
-        done
+        reads_time_within "$tip" "$began" "$ended" && return 0
     done
     return 1
 }

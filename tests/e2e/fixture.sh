@@ -225,6 +225,17 @@ times_around() {
     for ((t = $1 - 1; t <= $2 + 1; t++)); do date -d "@$t" +%H:%M:%S; done
 }
 
+# Whether TEXT reads the date and time of a second from BEGAN less one (the second a tick may
+# take) to ENDED, both in seconds since the epoch, as "yyyy/mm/dd(aaa) hh:nn:ss" with the C
+# locale's day name. Usage: reads_time_within TEXT BEGAN ENDED
+reads_time_within() {
+    local t
+    for ((t = $2 - 1; t <= $3; t++)); do
+        [ "$1" = "$(LC_ALL=C date -d "@$t" '+%Y/%m/%d(%a) %H:%M:%S')" ] && return 0
+    done
+    return 1
+}
+
 # The first picture of a window's _NET_WM_ICON as a PPM file, transparent pixels grey.
 window_icon() {
     xprop -id "$1" -notype 32c _NET_WM_ICON | tr -d ',' | awk '
