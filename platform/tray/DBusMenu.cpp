@@ -2,8 +2,6 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QDBusError>
-#include <QDBusMetaType>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QTimer>
@@ -14,20 +12,35 @@ namespace platform {
 
 namespace {
 
-const QString MenuInterface = QStringLiteral("com.canonical.dbusmenu");
+const char* const MenuInterface = "com.canonical.dbusmenu";
 
-void RegisterTypes() {
-    static const bool registered = [] {
-        qDBusRegisterMetaType<DBusMenuItem>();
-        qDBusRegisterMetaType<DBusMenuItemProperties>();
-        qDBusRegisterMetaType<QList<DBusMenuItemProperties>>();
-        qDBusRegisterMetaType<DBusMenuItemRemoved>();
-        qDBusRegisterMetaType<QList<DBusMenuItemRemoved>>();
-        qDBusRegisterMetaType<DBusMenuEvent>();
-        qDBusRegisterMetaType<QList<DBusMenuEvent>>();
-        return true;
-    }();
-    (void)registered;
+const char* const MenuIntrospection = R"xml( <interface name="com.canonical.dbusmenu">
+  <property name="Version" type="u" access="read"/>
+  <property name="TextDirection" type="s" access="read"/>
+  <property name="Status" type="s" access="read"/>
+  <property name="IconThemePath" type="as" access="read"/>
+  <method name="GetLayout"><arg name="parentId" type="i" direction="in"/><arg name="recursionDepth" type="i" direction="in"/><arg name="propertyNames" type="as" direction="in"/><arg name="revision" type="u" direction="out"/><arg name="layout" type="(ia{sv}av)" direction="out"/></method>
+  <method name="GetGroupProperties"><arg name="ids" type="ai" direction="in"/><arg name="propertyNames" type="as" direction="in"/><arg name="properties" type="a(ia{sv})" direction="out"/></method>
+  <method name="GetProperty"><arg name="id" type="i" direction="in"/><arg name="name" type="s" direction="in"/><arg name="value" type="v" direction="out"/></method>
+  <method name="Event"><arg name="id" type="i" direction="in"/><arg name="eventId" type="s" direction="in"/><arg name="data" type="v" direction="in"/><arg name="timestamp" type="u" direction="in"/></method>
+  <method name="EventGroup"><arg name="events" type="a(isvu)" direction="in"/><arg name="idErrors" type="ai" direction="out"/></method>
+  <method name="AboutToShow"><arg name="id" type="i" direction="in"/><arg name="needUpdate" type="b" direction="out"/></method>
+  <method name="AboutToShowGroup"><arg name="ids" type="ai" direction="in"/><arg name="updatesNeeded" type="ai" direction="out"/><arg name="idErrors" type="ai" direction="out"/></method>
+  <signal name="ItemsPropertiesUpdated"><arg name="updatedProps" type="a(ia{sv})"/><arg name="removedProps" type="a(ias)"/></signal>
+  <signal name="LayoutUpdated"><arg name="revision" type="u"/><arg name="parent" type="i"/></signal>
+  <signal name="ItemActivationRequested"><arg name="id" type="i"/><arg name="timestamp" type="u"/></signal>
+ </interface>
+)xml";
+
+// (ia{sv}av), the children each in a variant.
+void WriteItem(BusWriter& writer, const DBusMenuItem& item) {
+    writer.Open(DBUS_TYPE_STRUCT).Int(item.Id).Map(item.Properties).Open(DBUS_TYPE_ARRAY, "v");
+    for (const DBusMenuItem& child : item.Children) {
+        writer.Open(DBUS_TYPE_VARIANT, "(ia{sv}av)");
+        WriteItem(writer, child);
+        writer.Close();
+    }
+    writer.Close().Close();
 }
 
 // An action's properties that differ from dbusmenu's defaults.
@@ -107,16 +120,20 @@ DBusMenuItem Trimmed(const DBusMenuItem& item, int depth, const QStringList& nam
 
 } // namespace
 
-DBusMenuExporter::DBusMenuExporter(const QDBusConnection& connection, const QString& path)
+DBusMenuExporter::DBusMenuExporter(BusConnection* connection, const QString& path)
     : FConnection(connection), FPath(path) {
-    RegisterTypes();
     FLayout = LayoutOf(nullptr, [](QAction*) { return 0; });
-    new DBusMenuAdaptor(this);
-    FConnection.registerObject(FPath, this, QDBusConnection::ExportAdaptors);
+    if (!FConnection)
+        return;
+    FConnection->Serve(FPath, [this](DBusMessage* call) { return Answer(call); });
+    connect(this, &DBusMenuExporter::ItemsPropertiesUpdated, this,
+            &DBusMenuExporter::SendItemsPropertiesUpdated);
+    connect(this, &DBusMenuExporter::LayoutUpdated, this, &DBusMenuExporter::SendLayoutUpdated);
 }
 
 DBusMenuExporter::~DBusMenuExporter() {
-    FConnection.unregisterObject(FPath);
+    if (FConnection)
+        FConnection->StopServing(FPath);
 }
 
 void DBusMenuExporter::SetMenu(QMenu* menu) {
@@ -228,15 +245,11 @@ bool DBusMenuExporter::eventFilter(QObject*, QEvent* event) {
     return false;
 }
 
-uint DBusMenuExporter::GetLayout(int parentId, int depth, const QStringList& names,
-                                 DBusMenuItem& layout) {
+std::optional<DBusMenuItem> DBusMenuExporter::GetLayout(int parentId, int depth,
+                                                        const QStringList& names) {
     if (FRefreshQueued)
         Refresh();
-    if (const std::optional<DBusMenuItem> found = Subtree(FLayout, parentId, depth, names))
-        layout = *found;
-    else if (calledFromDBus())
-        sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("no item %1").arg(parentId));
-    return FRevision;
+    return Subtree(FLayout, parentId, depth, names);
 }
 
 QList<DBusMenuItemProperties> DBusMenuExporter::GetGroupProperties(const QList<int>& ids,
@@ -250,17 +263,13 @@ QList<DBusMenuItemProperties> DBusMenuExporter::GetGroupProperties(const QList<i
     return properties;
 }
 
-QDBusVariant DBusMenuExporter::GetProperty(int id, const QString& name) {
+std::optional<QVariant> DBusMenuExporter::GetProperty(int id, const QString& name) {
     if (FRefreshQueued)
         Refresh();
     const DBusMenuItem* item = Find(FLayout, id);
-    if (!item || !item->Properties.contains(name)) {
-        if (calledFromDBus())
-            sendErrorReply(QDBusError::InvalidArgs,
-                           QStringLiteral("no property %1 of item %2").arg(name).arg(id));
-        return QDBusVariant(QVariant(0));
-    }
-    return QDBusVariant(item->Properties.value(name));
+    if (!item || !item->Properties.contains(name))
+        return std::nullopt;
+    return item->Properties.value(name);
 }
 
 void DBusMenuExporter::Event(int id, const QString& eventId) {
@@ -300,134 +309,135 @@ bool DBusMenuExporter::AboutToShow(int id) {
     return FRevision != revision;
 }
 
-DBusMenuAdaptor::DBusMenuAdaptor(DBusMenuExporter* menu) : QDBusAbstractAdaptor(menu), FMenu(menu) {
-    connect(menu, &DBusMenuExporter::ItemsPropertiesUpdated, this,
-            &DBusMenuAdaptor::ItemsPropertiesUpdated);
-    connect(menu, &DBusMenuExporter::LayoutUpdated, this, &DBusMenuAdaptor::LayoutUpdated);
-}
-
-QString DBusMenuAdaptor::TextDirection() const {
-    return QGuiApplication::layoutDirection() == Qt::RightToLeft ? QStringLiteral("rtl")
-                                                                 : QStringLiteral("ltr");
-}
-
-uint DBusMenuAdaptor::GetLayout(int parentId, int recursionDepth, const QStringList& propertyNames,
-                                DBusMenuItem& layout) {
-    return FMenu->GetLayout(parentId, recursionDepth, propertyNames, layout);
-}
-
-QList<DBusMenuItemProperties>
-DBusMenuAdaptor::GetGroupProperties(const QList<int>& ids, const QStringList& propertyNames) {
-    return FMenu->GetGroupProperties(ids, propertyNames);
-}
-
-QDBusVariant DBusMenuAdaptor::GetProperty(int id, const QString& name) {
-    return FMenu->GetProperty(id, name);
-}
-
-void DBusMenuAdaptor::Event(int id, const QString& eventId, const QDBusVariant&, uint) {
-    FMenu->Event(id, eventId);
-}
-
-QList<int> DBusMenuAdaptor::EventGroup(const QList<DBusMenuEvent>& events) {
+QList<int> DBusMenuExporter::EventGroup(const QList<DBusMenuEvent>& events) {
     // A group is what one action of the user did: it runs one command at most, however many
     // clicks a panel (or anyone on the bus) puts in it.
     QList<int> unknown;
     bool clicked = false;
     for (const DBusMenuEvent& event : events) {
-        if (!DBusMenuExporter::Subtree(FMenu->Layout(), event.Id, 0, {})) {
+        if (!Find(FLayout, event.Id)) {
             unknown.append(event.Id);
             continue;
         }
         const bool click = event.EventId == QStringLiteral("clicked");
         if (!(click && clicked))
-            FMenu->Event(event.Id, event.EventId);
+            Event(event.Id, event.EventId);
         clicked = clicked || click;
     }
     return unknown;
 }
 
-bool DBusMenuAdaptor::AboutToShow(int id) {
-    return FMenu->AboutToShow(id);
-}
-
-QList<int> DBusMenuAdaptor::AboutToShowGroup(const QList<int>& ids, QList<int>& idErrors) {
+QList<int> DBusMenuExporter::AboutToShowGroup(const QList<int>& ids, QList<int>& idErrors) {
     QList<int> updates;
     for (const int id : ids) {
-        if (!DBusMenuExporter::Subtree(FMenu->Layout(), id, 0, {}))
+        if (!Find(FLayout, id))
             idErrors.append(id);
-        else if (FMenu->AboutToShow(id))
+        else if (AboutToShow(id))
             updates.append(id);
     }
     return updates;
 }
 
-QDBusArgument& operator<<(QDBusArgument& argument, const DBusMenuItem& item) {
-    argument.beginStructure();
-    argument << item.Id << item.Properties;
-    argument.beginArray(qMetaTypeId<QDBusVariant>());
-    for (const DBusMenuItem& child : item.Children)
-        argument << QDBusVariant(QVariant::fromValue(child));
-    argument.endArray();
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& argument, DBusMenuItem& item) {
-    argument.beginStructure();
-    argument >> item.Id >> item.Properties;
-    item.Children.clear();
-    argument.beginArray();
-    while (!argument.atEnd()) {
-        QDBusVariant child;
-        argument >> child;
-        item.Children.push_back(qdbus_cast<DBusMenuItem>(child.variant()));
+bool DBusMenuExporter::Answer(DBusMessage* call) {
+    const BusInterface interface {
+        MenuInterface, MenuIntrospection, {"Version", "TextDirection", "Status", "IconThemePath"},
+            [](BusWriter& writer, const char* property) {
+                const QString name = QString::fromLatin1(property);
+                if (name == QStringLiteral("Version"))
+                    writer.Open(DBUS_TYPE_VARIANT, "u").UInt(3).Close();
+                else if (name == QStringLiteral("IconThemePath"))
+                    writer.Open(DBUS_TYPE_VARIANT, "as").Strings({}).Close();
+                else if (name == QStringLiteral("Status"))
+                    writer.Variant(QStringLiteral("normal"));
+                else
+                    writer.Variant(QGuiApplication::layoutDirection() == Qt::RightToLeft
+                                       ? QStringLiteral("rtl")
+                                       : QStringLiteral("ltr"));
+            }
+    };
+    if (FConnection->AnswerStandardCall(call, interface))
+        return true;
+    const auto is = [call](const char* method, const char* signature) {
+        return dbus_message_is_method_call(call, MenuInterface, method) &&
+               dbus_message_has_signature(call, signature);
+    };
+    const BusMessage answer(dbus_message_new_method_return(call));
+    BusWriter writer(answer.get());
+    BusReader reader(call);
+    if (is("GetLayout", "iias")) {
+        const int parent = reader.Int();
+        const int depth = reader.Int();
+        const std::optional<DBusMenuItem> layout = GetLayout(parent, depth, reader.Strings());
+        if (!layout) {
+            FConnection->AnswerError(call, DBUS_ERROR_INVALID_ARGS,
+                                     QStringLiteral("no item %1").arg(parent));
+            return true;
+        }
+        writer.UInt(FRevision);
+        WriteItem(writer, *layout);
+    } else if (is("GetGroupProperties", "aias")) {
+        const QList<int> ids = reader.Ints();
+        writer.Open(DBUS_TYPE_ARRAY, "(ia{sv})");
+        for (const DBusMenuItemProperties& item : GetGroupProperties(ids, reader.Strings()))
+            writer.Open(DBUS_TYPE_STRUCT).Int(item.Id).Map(item.Properties).Close();
+        writer.Close();
+    } else if (is("GetProperty", "is")) {
+        const int id = reader.Int();
+        const QString name = reader.String();
+        const std::optional<QVariant> value = GetProperty(id, name);
+        if (!value) {
+            FConnection->AnswerError(call, DBUS_ERROR_INVALID_ARGS,
+                                     QStringLiteral("no property %1 of item %2").arg(name).arg(id));
+            return true;
+        }
+        writer.Variant(*value);
+    } else if (is("Event", "isvu")) {
+        const int id = reader.Int();
+        Event(id, reader.String());
+    } else if (is("EventGroup", "a(isvu)")) {
+        QList<DBusMenuEvent> events;
+        reader.Enter();
+        while (reader.Ok() && reader.More()) {
+            reader.Enter();
+            DBusMenuEvent& event = events.emplace_back();
+            event.Id = reader.Int();
+            event.EventId = reader.String();
+            reader.Skip();
+            event.Timestamp = reader.UInt();
+            reader.Leave();
+        }
+        writer.Ints(EventGroup(events));
+    } else if (is("AboutToShow", "i")) {
+        writer.Bool(AboutToShow(reader.Int()));
+    } else if (is("AboutToShowGroup", "ai")) {
+        QList<int> idErrors;
+        const QList<int> updates = AboutToShowGroup(reader.Ints(), idErrors);
+        writer.Ints(updates).Ints(idErrors);
+    } else {
+        return false;
     }
-    argument.endArray();
-    argument.endStructure();
-    return argument;
+    FConnection->Answer(call, answer.get());
+    return true;
 }
 
-QDBusArgument& operator<<(QDBusArgument& argument, const DBusMenuItemProperties& item) {
-    argument.beginStructure();
-    argument << item.Id << item.Properties;
-    argument.endStructure();
-    return argument;
+void DBusMenuExporter::SendItemsPropertiesUpdated(const QList<DBusMenuItemProperties>& updated,
+                                                  const QList<DBusMenuItemRemoved>& removed) {
+    const BusMessage signal = BusConnection::Signal(FPath, MenuInterface, "ItemsPropertiesUpdated");
+    BusWriter writer(signal.get());
+    writer.Open(DBUS_TYPE_ARRAY, "(ia{sv})");
+    for (const DBusMenuItemProperties& item : updated)
+        writer.Open(DBUS_TYPE_STRUCT).Int(item.Id).Map(item.Properties).Close();
+    writer.Close().Open(DBUS_TYPE_ARRAY, "(ias)");
+    for (const DBusMenuItemRemoved& item : removed)
+        writer.Open(DBUS_TYPE_STRUCT).Int(item.Id).Strings(item.Names).Close();
+    writer.Close();
+    FConnection->Send(signal.get());
 }
 
-const QDBusArgument& operator>>(const QDBusArgument& argument, DBusMenuItemProperties& item) {
-    argument.beginStructure();
-    argument >> item.Id >> item.Properties;
-    argument.endStructure();
-    return argument;
-}
-
-QDBusArgument& operator<<(QDBusArgument& argument, const DBusMenuItemRemoved& item) {
-    argument.beginStructure();
-    argument << item.Id << item.Names;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& argument, DBusMenuItemRemoved& item) {
-    argument.beginStructure();
-    argument >> item.Id >> item.Names;
-    argument.endStructure();
-    return argument;
-}
-
-QDBusArgument& operator<<(QDBusArgument& argument, const DBusMenuEvent& event) {
-    argument.beginStructure();
-    argument << event.Id << event.EventId << event.Data << event.Timestamp;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& argument, DBusMenuEvent& event) {
-    argument.beginStructure();
-    argument >> event.Id >> event.EventId >> event.Data >> event.Timestamp;
-    argument.endStructure();
-    return argument;
+void DBusMenuExporter::SendLayoutUpdated(uint revision, int parent) {
+    const BusMessage signal = BusConnection::Signal(FPath, MenuInterface, "LayoutUpdated");
+    BusWriter(signal.get()).UInt(revision).Int(parent);
+    FConnection->Send(signal.get());
 }
 
 } // namespace platform

@@ -1,10 +1,7 @@
 #pragma once
 
-#include <QDBusAbstractAdaptor>
-#include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusContext>
-#include <QDBusVariant>
+#include "platform/tray/BusConnection.h"
+
 #include <QDeadlineTimer>
 #include <QList>
 #include <QMenu>
@@ -47,7 +44,7 @@ struct DBusMenuItemRemoved {
 struct DBusMenuEvent {
     int Id = 0;
     QString EventId;
-    QDBusVariant Data;
+    QVariant Data;
     uint Timestamp = 0;
 };
 
@@ -60,11 +57,11 @@ struct DBusMenuChanges {
 // A widget menu exported as com.canonical.dbusmenu, for panels that show an item's menu
 // themselves. The layout and the properties are read from the menu's actions each time it
 // changes; choosing an item there triggers the action here, as a click in the menu would.
-class DBusMenuExporter : public QObject, protected QDBusContext {
+class DBusMenuExporter : public QObject {
     Q_OBJECT
 public:
-    // Exports on connection at path; the menu may be set later.
-    DBusMenuExporter(const QDBusConnection& connection, const QString& path);
+    // Exports on connection at path (nowhere when it is null); the menu may be set later.
+    DBusMenuExporter(BusConnection* connection, const QString& path);
     ~DBusMenuExporter() override;
 
     void SetMenu(QMenu* menu);
@@ -85,13 +82,17 @@ public:
     static std::optional<DBusMenuItem> Subtree(const DBusMenuItem& layout, int id, int depth,
                                                const QStringList& names);
 
-    // The interface's calls.
-    uint GetLayout(int parentId, int depth, const QStringList& names, DBusMenuItem& layout);
+    // The interface's calls; none where the item or property asked for is not there.
+    std::optional<DBusMenuItem> GetLayout(int parentId, int depth, const QStringList& names);
     QList<DBusMenuItemProperties> GetGroupProperties(const QList<int>& ids,
                                                      const QStringList& names);
-    QDBusVariant GetProperty(int id, const QString& name);
+    std::optional<QVariant> GetProperty(int id, const QString& name);
     void Event(int id, const QString& eventId);
+    // The items not in the menu.
+    QList<int> EventGroup(const QList<DBusMenuEvent>& events);
     bool AboutToShow(int id);
+    // The items whose layout changed; the items not in the menu go to idErrors.
+    QList<int> AboutToShowGroup(const QList<int>& ids, QList<int>& idErrors);
 
     // Whether the panel shows the menu now, as its events on the menu's root say: opened, and
     // not closed since nor an item clicked. A panel that only announces the showing (xfce4-panel
@@ -113,6 +114,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Answers a call on the exported path; false for one it does not know.
+    bool Answer(DBusMessage* call);
+    void AnswerProperty(DBusMessage* call, const QString& name);
+    void AnswerAllProperties(DBusMessage* call);
+    void WritePropertyValue(BusWriter& writer, const QString& name) const;
+    void SendItemsPropertiesUpdated(const QList<DBusMenuItemProperties>& updated,
+                                    const QList<DBusMenuItemRemoved>& removed);
+    void SendLayoutUpdated(uint revision, int parent);
     int IdOf(QAction* action);
     QAction* ActionOf(int id) const;
     // Reads the menu again and tells the panel what changed.
@@ -121,7 +130,7 @@ private:
     void WatchMenus(QMenu* menu);
     void SetOpen(bool open, QDeadlineTimer until = QDeadlineTimer(QDeadlineTimer::Forever));
 
-    QDBusConnection FConnection;
+    BusConnection* FConnection;
     QString FPath;
     QPointer<QMenu> FMenu;
     std::map<QAction*, int> FIds;
@@ -135,52 +144,6 @@ private:
     std::chrono::milliseconds FUntoldClosingHold = UntoldClosingHold;
     DBusMenuItem FLayout;
 };
-
-// The com.canonical.dbusmenu interface of an exporter.
-class DBusMenuAdaptor : public QDBusAbstractAdaptor {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "com.canonical.dbusmenu")
-    Q_PROPERTY(uint Version READ Version)
-    Q_PROPERTY(QString TextDirection READ TextDirection)
-    Q_PROPERTY(QString Status READ Status)
-    Q_PROPERTY(QStringList IconThemePath READ IconThemePath)
-public:
-    explicit DBusMenuAdaptor(DBusMenuExporter* menu);
-
-    uint Version() const { return 3; }
-    QString TextDirection() const;
-    QString Status() const { return QStringLiteral("normal"); }
-    QStringList IconThemePath() const { return {}; }
-
-public slots:
-    uint GetLayout(int parentId, int recursionDepth, const QStringList& propertyNames,
-                   platform::DBusMenuItem& layout);
-    QList<platform::DBusMenuItemProperties> GetGroupProperties(const QList<int>& ids,
-                                                               const QStringList& propertyNames);
-    QDBusVariant GetProperty(int id, const QString& name);
-    void Event(int id, const QString& eventId, const QDBusVariant& data, uint timestamp);
-    QList<int> EventGroup(const QList<platform::DBusMenuEvent>& events);
-    bool AboutToShow(int id);
-    QList<int> AboutToShowGroup(const QList<int>& ids, QList<int>& idErrors);
-
-signals:
-    void ItemsPropertiesUpdated(const QList<platform::DBusMenuItemProperties>& updatedProps,
-                                const QList<platform::DBusMenuItemRemoved>& removedProps);
-    void LayoutUpdated(uint revision, int parent);
-    void ItemActivationRequested(int id, uint timestamp);
-
-private:
-    DBusMenuExporter* FMenu;
-};
-
-QDBusArgument& operator<<(QDBusArgument& argument, const DBusMenuItem& item);
-const QDBusArgument& operator>>(const QDBusArgument& argument, DBusMenuItem& item);
-QDBusArgument& operator<<(QDBusArgument& argument, const DBusMenuItemProperties& item);
-const QDBusArgument& operator>>(const QDBusArgument& argument, DBusMenuItemProperties& item);
-QDBusArgument& operator<<(QDBusArgument& argument, const DBusMenuItemRemoved& item);
-const QDBusArgument& operator>>(const QDBusArgument& argument, DBusMenuItemRemoved& item);
-QDBusArgument& operator<<(QDBusArgument& argument, const DBusMenuEvent& event);
-const QDBusArgument& operator>>(const QDBusArgument& argument, DBusMenuEvent& event);
 
 } // namespace platform
 

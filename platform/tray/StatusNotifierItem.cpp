@@ -1,9 +1,6 @@
 #include "platform/tray/StatusNotifierItem.h"
 
 #include <QCoreApplication>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusMetaType>
 #include <QTimer>
 #include <QtEndian>
 #include <atomic>
@@ -18,20 +15,50 @@ const QString StatusNotifierItem::WatcherPath = QStringLiteral("/StatusNotifierW
 
 namespace {
 
-void RegisterTypes() {
-    static const bool registered = [] {
-        qDBusRegisterMetaType<SniPixmap>();
-        qDBusRegisterMetaType<QList<SniPixmap>>();
-        qDBusRegisterMetaType<SniToolTip>();
-        return true;
-    }();
-    (void)registered;
-}
+const char* const ItemInterface = "org.kde.StatusNotifierItem";
 
-// A name for the item's own connection, new for each item.
-QString NewConnectionName() {
-    static std::atomic<int> made = 0;
-    return QStringLiteral("dorrik-status-notifier-%1").arg(++made);
+const char* const ItemIntrospection = R"xml( <interface name="org.kde.StatusNotifierItem">
+  <property name="Category" type="s" access="read"/>
+  <property name="Id" type="s" access="read"/>
+  <property name="Title" type="s" access="read"/>
+  <property name="Status" type="s" access="read"/>
+  <property name="WindowId" type="i" access="read"/>
+  <property name="IconThemePath" type="s" access="read"/>
+  <property name="Menu" type="o" access="read"/>
+  <property name="ItemIsMenu" type="b" access="read"/>
+  <property name="IconName" type="s" access="read"/>
+  <property name="IconPixmap" type="a(iiay)" access="read"/>
+  <property name="OverlayIconName" type="s" access="read"/>
+  <property name="OverlayIconPixmap" type="a(iiay)" access="read"/>
+  <property name="AttentionIconName" type="s" access="read"/>
+  <property name="AttentionIconPixmap" type="a(iiay)" access="read"/>
+  <property name="AttentionMovieName" type="s" access="read"/>
+  <property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
+  <property name="IconAccessibleDesc" type="s" access="read"/>
+  <property name="AttentionAccessibleDesc" type="s" access="read"/>
+  <method name="ContextMenu"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+  <method name="Activate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+  <method name="SecondaryActivate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+  <method name="Scroll"><arg name="delta" type="i" direction="in"/><arg name="orientation" type="s" direction="in"/></method>
+  <signal name="NewTitle"/>
+  <signal name="NewIcon"/>
+  <signal name="NewAttentionIcon"/>
+  <signal name="NewOverlayIcon"/>
+  <signal name="NewToolTip"/>
+  <signal name="NewStatus"><arg name="status" type="s"/></signal>
+ </interface>
+)xml";
+
+// a(iiay)
+void WritePixmaps(BusWriter& writer, const QList<SniPixmap>& pixmaps) {
+    writer.Open(DBUS_TYPE_ARRAY, "(iiay)");
+    for (const SniPixmap& pixmap : pixmaps)
+        writer.Open(DBUS_TYPE_STRUCT)
+            .Int(pixmap.Width)
+            .Int(pixmap.Height)
+            .Bytes(pixmap.Data)
+            .Close();
+    writer.Close();
 }
 
 SniPixmap PixmapOf(const QImage& image) {
@@ -50,17 +77,15 @@ SniPixmap PixmapOf(const QImage& image) {
 } // namespace
 
 StatusNotifierItem::StatusNotifierItem(QMenu* menu, std::vector<QSize> offered)
-    : FConnectionName(NewConnectionName()),
-      FConnection(QDBusConnection::connectToBus(QDBusConnection::SessionBus, FConnectionName)),
-      FSizes(std::move(offered)) {
-    RegisterTypes();
+    : FSizes(std::move(offered)) {
     // The name panels expect, with the unique name as a fallback should it be taken.
     static std::atomic<int> items = 0;
     const QString name = QStringLiteral("org.kde.StatusNotifierItem-%1-%2")
                              .arg(QCoreApplication::applicationPid())
                              .arg(++items);
-    FService = FConnection.registerService(name) ? name : FConnection.baseService();
-    FMenu = std::make_unique<DBusMenuExporter>(FConnection, MenuPath);
+    FService = FConnection.RequestName(name) ? name : FConnection.UniqueName();
+    FMenu =
+        std::make_unique<DBusMenuExporter>(FConnection.IsOpen() ? &FConnection : nullptr, MenuPath);
     FMenu->SetMenu(menu);
     // A tip told while the panel shows the menu would be drawn over its items: it is told once
     // the menu closes.
@@ -68,20 +93,23 @@ StatusNotifierItem::StatusNotifierItem(QMenu* menu, std::vector<QSize> offered)
         if (!open && TakeOwedTip())
             emit NewToolTip();
     });
-    auto* adaptor = new StatusNotifierItemAdaptor(this);
-    connect(this, &StatusNotifierItem::NewIcon, adaptor, &StatusNotifierItemAdaptor::NewIcon);
-    connect(this, &StatusNotifierItem::NewToolTip, adaptor, &StatusNotifierItemAdaptor::NewToolTip);
-    FConnection.registerObject(ItemPath, this, QDBusConnection::ExportAdaptors);
-    FConnection.connect(QString(), WatcherPath, WatcherInterface,
-                        QStringLiteral("StatusNotifierItemUnregistered"), this,
-                        SLOT(OnItemUnregistered(QString)));
+    connect(this, &StatusNotifierItem::NewIcon, this, [this] { SendSignal("NewIcon"); });
+    connect(this, &StatusNotifierItem::NewToolTip, this, [this] { SendSignal("NewToolTip"); });
+    FConnection.Serve(ItemPath, [this](DBusMessage* call) { return Answer(call); });
+    FConnection.Listen(WatcherInterface.toLatin1().constData(), "StatusNotifierItemUnregistered",
+                       [this](DBusMessage* signal) {
+                           BusReader reader(signal);
+                           const QString id = reader.String();
+                           if (reader.Ok())
+                               OnItemUnregistered(id);
+                       });
 }
 
 StatusNotifierItem::~StatusNotifierItem() {
-    FConnection.unregisterObject(ItemPath);
+    FConnection.StopServing(ItemPath);
+    // The menu stops serving before the connection closes; the watcher drops the item as its
+    // name leaves the bus with the connection.
     FMenu.reset();
-    // The watcher drops the item as its name leaves the bus.
-    QDBusConnection::disconnectFromBus(FConnectionName);
 }
 
 void StatusNotifierItem::Register() {
@@ -91,12 +119,16 @@ void StatusNotifierItem::Register() {
 }
 
 void StatusNotifierItem::SendRegistration() {
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(WatcherInterface, WatcherPath, WatcherInterface,
-                                       QStringLiteral("RegisterStatusNotifierItem"));
-    call << FService;
+    const QByteArray watcher = WatcherInterface.toLatin1();
+    const BusMessage call(
+        dbus_message_new_method_call(watcher.constData(), WatcherPath.toLatin1().constData(),
+                                     watcher.constData(), "RegisterStatusNotifierItem"));
+    if (!call)
+        return;
+    BusWriter(call.get()).String(FService);
     // Not waited for: a watcher that never answers must not stop the clock.
-    FConnection.call(call, QDBus::NoBlock);
+    dbus_message_set_no_reply(call.get(), true);
+    FConnection.Send(call.get());
 }
 
 void StatusNotifierItem::OnItemUnregistered(const QString& id) {
@@ -104,7 +136,7 @@ void StatusNotifierItem::OnItemUnregistered(const QString& id) {
     const auto names = [&id](const QString& service) {
         return id == service || id.startsWith(service + u'/') || id.startsWith(service + u'@');
     };
-    if (!(names(FService) || names(FConnection.baseService())) || FRegisterAgainLeft <= 0)
+    if (!(names(FService) || names(FConnection.UniqueName())) || FRegisterAgainLeft <= 0)
         return;
     --FRegisterAgainLeft;
     // A watcher that is going away says so too; a moment later it is gone and the call fails.
@@ -160,55 +192,106 @@ QList<SniPixmap> StatusNotifierItem::PixmapsOf(const std::vector<QImage>& images
     return pixmaps;
 }
 
-StatusNotifierItemAdaptor::StatusNotifierItemAdaptor(StatusNotifierItem* item)
-    : QDBusAbstractAdaptor(item), FItem(item) {}
-
-QString StatusNotifierItemAdaptor::Id() const {
-    return QCoreApplication::applicationName();
+bool StatusNotifierItem::Answer(DBusMessage* call) {
+    static const std::vector<const char*> properties{"Category",
+                                                     "Id",
+                                                     "Title",
+                                                     "Status",
+                                                     "WindowId",
+                                                     "IconThemePath",
+                                                     "Menu",
+                                                     "ItemIsMenu",
+                                                     "IconName",
+                                                     "IconPixmap",
+                                                     "OverlayIconName",
+                                                     "OverlayIconPixmap",
+                                                     "AttentionIconName",
+                                                     "AttentionIconPixmap",
+                                                     "AttentionMovieName",
+                                                     "ToolTip",
+                                                     "IconAccessibleDesc",
+                                                     "AttentionAccessibleDesc"};
+    const BusInterface interface {
+        ItemInterface, ItemIntrospection, properties,
+            [this](BusWriter& writer, const char* property) { WriteProperty(writer, property); }
+    };
+    if (FConnection.AnswerStandardCall(call, interface))
+        return true;
+    using Reason = QSystemTrayIcon::ActivationReason;
+    const std::pair<const char*, Reason> clicks[] = {
+        {"Activate", QSystemTrayIcon::Trigger},
+        {"ContextMenu", QSystemTrayIcon::Context},
+        {"SecondaryActivate", QSystemTrayIcon::MiddleClick}};
+    for (const auto& [method, reason] : clicks) {
+        if (!dbus_message_is_method_call(call, ItemInterface, method))
+            continue;
+        if (!dbus_message_has_signature(call, "ii")) {
+            FConnection.AnswerError(call, DBUS_ERROR_INVALID_ARGS,
+                                    QStringLiteral("wrong arguments"));
+            return true;
+        }
+        BusReader reader(call);
+        const int x = reader.Int();
+        const QPoint at(x, reader.Int());
+        const BusMessage answer(dbus_message_new_method_return(call));
+        FConnection.Answer(call, answer.get());
+        // After the answer, and outside the bus's dispatching: the click may open a window, a
+        // menu that runs a loop of its own, or end the program.
+        QMetaObject::invokeMethod(
+            this, [this, reason = reason, at] { emit Activated(reason, at); },
+            Qt::QueuedConnection);
+        return true;
+    }
+    if (dbus_message_is_method_call(call, ItemInterface, "Scroll")) {
+        // The program has no use for the wheel.
+        const BusMessage answer(dbus_message_new_method_return(call));
+        FConnection.Answer(call, answer.get());
+        return true;
+    }
+    return false;
 }
 
-QString StatusNotifierItemAdaptor::Title() const {
-    return QCoreApplication::applicationName();
+void StatusNotifierItem::WriteProperty(BusWriter& writer, const char* property) const {
+    const QString name = QString::fromLatin1(property);
+    if (name == QStringLiteral("Category"))
+        writer.Variant(QStringLiteral("ApplicationStatus"));
+    else if (name == QStringLiteral("Id") || name == QStringLiteral("Title"))
+        writer.Variant(QCoreApplication::applicationName());
+    else if (name == QStringLiteral("Status"))
+        writer.Variant(QStringLiteral("Active"));
+    else if (name == QStringLiteral("WindowId"))
+        writer.Variant(0);
+    else if (name == QStringLiteral("IconThemePath"))
+        writer.Variant(IconThemePath());
+    else if (name == QStringLiteral("Menu"))
+        writer.Open(DBUS_TYPE_VARIANT, "o").ObjectPath(MenuPath).Close();
+    else if (name == QStringLiteral("ItemIsMenu"))
+        writer.Variant(false);
+    else if (name == QStringLiteral("IconName"))
+        writer.Variant(FIconName);
+    else if (name == QStringLiteral("IconPixmap")) {
+        writer.Open(DBUS_TYPE_VARIANT, "a(iiay)");
+        WritePixmaps(writer, FPixmaps);
+        writer.Close();
+    } else if (name.endsWith(QStringLiteral("Pixmap"))) {
+        writer.Open(DBUS_TYPE_VARIANT, "a(iiay)");
+        WritePixmaps(writer, {});
+        writer.Close();
+    } else if (name == QStringLiteral("ToolTip")) {
+        const SniToolTip tip = ToolTip();
+        writer.Open(DBUS_TYPE_VARIANT, "(sa(iiay)ss)").Open(DBUS_TYPE_STRUCT).String(tip.IconName);
+        WritePixmaps(writer, tip.Pixmaps);
+        writer.String(tip.Title).String(tip.Text).Close().Close();
+    } else if (name == QStringLiteral("IconAccessibleDesc"))
+        // What a screen reader says of the icon: the date and time the face shows.
+        writer.Variant(ToolTip().Title);
+    else
+        writer.Variant(QString());
 }
 
-void StatusNotifierItemAdaptor::ContextMenu(int x, int y) {
-    emit FItem->Activated(QSystemTrayIcon::Context, QPoint(x, y));
-}
-
-void StatusNotifierItemAdaptor::Activate(int x, int y) {
-    emit FItem->Activated(QSystemTrayIcon::Trigger, QPoint(x, y));
-}
-
-void StatusNotifierItemAdaptor::SecondaryActivate(int x, int y) {
-    emit FItem->Activated(QSystemTrayIcon::MiddleClick, QPoint(x, y));
-}
-
-QDBusArgument& operator<<(QDBusArgument& argument, const SniPixmap& pixmap) {
-    argument.beginStructure();
-    argument << pixmap.Width << pixmap.Height << pixmap.Data;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& argument, SniPixmap& pixmap) {
-    argument.beginStructure();
-    argument >> pixmap.Width >> pixmap.Height >> pixmap.Data;
-    argument.endStructure();
-    return argument;
-}
-
-QDBusArgument& operator<<(QDBusArgument& argument, const SniToolTip& tip) {
-    argument.beginStructure();
-    argument << tip.IconName << tip.Pixmaps << tip.Title << tip.Text;
-    argument.endStructure();
-    return argument;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& argument, SniToolTip& tip) {
-    argument.beginStructure();
-    argument >> tip.IconName >> tip.Pixmaps >> tip.Title >> tip.Text;
-    argument.endStructure();
-    return argument;
+void StatusNotifierItem::SendSignal(const char* name) {
+    const BusMessage signal = BusConnection::Signal(ItemPath, ItemInterface, name);
+    FConnection.Send(signal.get());
 }
 
 } // namespace platform

@@ -1,13 +1,10 @@
 #pragma once
 
+#include "platform/tray/BusConnection.h"
 #include "platform/tray/DBusMenu.h"
 #include "platform/tray/IconThemeFolder.h"
 #include "platform/tray/SizesInUse.h"
 
-#include <QDBusAbstractAdaptor>
-#include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusObjectPath>
 #include <QImage>
 #include <QMenu>
 #include <QObject>
@@ -37,7 +34,7 @@ struct SniToolTip {
 
 // An icon of the notification area as a StatusNotifierItem panel shows it: the item on
 // /StatusNotifierItem and its menu on /MenuBar, on a connection of its own to the session bus
-// (so every item has its own name), registered with the panel's watcher.
+// (so every item has its own name; see BusConnection), registered with the panel's watcher.
 class StatusNotifierItem : public QObject {
     Q_OBJECT
 public:
@@ -85,18 +82,19 @@ signals:
     void NewIcon();
     void NewToolTip();
 
-private slots:
-    void OnItemUnregistered(const QString& id);
-
 private:
     static constexpr int RegisterAgainTimes = 3;
     static constexpr std::chrono::milliseconds RegisterAgainDelay{1000};
     void SendRegistration();
+    void OnItemUnregistered(const QString& id);
     // Whether a tip is owed; it is taken as told.
     bool TakeOwedTip();
+    // Answers a call on the item's path; false for one it does not know.
+    bool Answer(DBusMessage* call);
+    void WriteProperty(BusWriter& writer, const char* property) const;
+    void SendSignal(const char* name);
 
-    QString FConnectionName;
-    QDBusConnection FConnection;
+    BusConnection FConnection;
     // The bus name the item is registered under.
     QString FService;
     std::unique_ptr<DBusMenuExporter> FMenu;
@@ -112,72 +110,4 @@ private:
     int FRegisterAgainLeft = 0;
 };
 
-// The org.kde.StatusNotifierItem interface of an item.
-class StatusNotifierItemAdaptor : public QDBusAbstractAdaptor {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierItem")
-    Q_PROPERTY(QString Category READ Category)
-    Q_PROPERTY(QString Id READ Id)
-    Q_PROPERTY(QString Title READ Title)
-    Q_PROPERTY(QString Status READ Status)
-    Q_PROPERTY(int WindowId READ WindowId)
-    Q_PROPERTY(QString IconThemePath READ IconThemePath)
-    Q_PROPERTY(QDBusObjectPath Menu READ Menu)
-    Q_PROPERTY(bool ItemIsMenu READ ItemIsMenu)
-    Q_PROPERTY(QString IconName READ IconName)
-    Q_PROPERTY(QList<platform::SniPixmap> IconPixmap READ IconPixmap)
-    Q_PROPERTY(QString OverlayIconName READ Empty)
-    Q_PROPERTY(QList<platform::SniPixmap> OverlayIconPixmap READ NoPixmaps)
-    Q_PROPERTY(QString AttentionIconName READ Empty)
-    Q_PROPERTY(QList<platform::SniPixmap> AttentionIconPixmap READ NoPixmaps)
-    Q_PROPERTY(QString AttentionMovieName READ Empty)
-    Q_PROPERTY(platform::SniToolTip ToolTip READ ToolTip)
-    // What a screen reader says of the icon: the date and time the face shows.
-    Q_PROPERTY(QString IconAccessibleDesc READ IconAccessibleDesc)
-    Q_PROPERTY(QString AttentionAccessibleDesc READ Empty)
-public:
-    explicit StatusNotifierItemAdaptor(StatusNotifierItem* item);
-
-    QString Category() const { return QStringLiteral("ApplicationStatus"); }
-    QString Id() const;
-    QString Title() const;
-    QString Status() const { return QStringLiteral("Active"); }
-    int WindowId() const { return 0; }
-    QString Empty() const { return {}; }
-    QDBusObjectPath Menu() const { return QDBusObjectPath(StatusNotifierItem::MenuPath); }
-    bool ItemIsMenu() const { return false; }
-    QString IconThemePath() const { return FItem->IconThemePath(); }
-    QString IconName() const { return FItem->IconName(); }
-    QList<SniPixmap> IconPixmap() const { return FItem->Pixmaps(); }
-    QList<SniPixmap> NoPixmaps() const { return {}; }
-    SniToolTip ToolTip() const { return FItem->ToolTip(); }
-    QString IconAccessibleDesc() const { return FItem->ToolTip().Title; }
-
-public slots:
-    void ContextMenu(int x, int y);
-    void Activate(int x, int y);
-    void SecondaryActivate(int x, int y);
-    // The program has no use for the wheel.
-    void Scroll(int, const QString&) {}
-
-signals:
-    void NewTitle();
-    void NewIcon();
-    void NewAttentionIcon();
-    void NewOverlayIcon();
-    void NewToolTip();
-    void NewStatus(const QString& status);
-
-private:
-    StatusNotifierItem* FItem;
-};
-
-QDBusArgument& operator<<(QDBusArgument& argument, const SniPixmap& pixmap);
-const QDBusArgument& operator>>(const QDBusArgument& argument, SniPixmap& pixmap);
-QDBusArgument& operator<<(QDBusArgument& argument, const SniToolTip& tip);
-const QDBusArgument& operator>>(const QDBusArgument& argument, SniToolTip& tip);
-
 } // namespace platform
-
-Q_DECLARE_METATYPE(platform::SniPixmap)
-Q_DECLARE_METATYPE(platform::SniToolTip)

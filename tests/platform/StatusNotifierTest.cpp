@@ -213,8 +213,7 @@ protected:
     }
 
     SampleMenu Sample;
-    DBusMenuExporter Exporter{QDBusConnection(QStringLiteral("no bus")),
-                              QStringLiteral("/MenuBar")};
+    DBusMenuExporter Exporter{nullptr, QStringLiteral("/MenuBar")};
     QSignalSpy Properties{&Exporter, &DBusMenuExporter::ItemsPropertiesUpdated};
     QSignalSpy Layouts{&Exporter, &DBusMenuExporter::LayoutUpdated};
 };
@@ -257,7 +256,6 @@ TEST_F(DBusMenuExporterTest, AClickedItemIsTriggeredAfterTheAnswer) {
 }
 
 TEST_F(DBusMenuExporterTest, AGroupOfEventsRunsOneCommandAtMost) {
-    DBusMenuAdaptor adaptor(&Exporter);
     QSignalSpy opened(Sample.open, &QAction::triggered);
     QSignalSpy child(Sample.child, &QAction::triggered);
     const DBusMenuItem& layout = Exporter.Layout();
@@ -265,7 +263,7 @@ TEST_F(DBusMenuExporterTest, AGroupOfEventsRunsOneCommandAtMost) {
     QList<DBusMenuEvent> events(2000, DBusMenuEvent{open, QStringLiteral("clicked"), {}, 0});
     events.append({IdOfLabel(layout, QStringLiteral("Child")), QStringLiteral("clicked"), {}, 0});
     events.append({999, QStringLiteral("clicked"), {}, 0});
-    EXPECT_EQ(adaptor.EventGroup(events), QList<int>{999}) << "the unknown item is named";
+    EXPECT_EQ(Exporter.EventGroup(events), QList<int>{999}) << "the unknown item is named";
     QCoreApplication::processEvents();
     EXPECT_EQ(opened.count(), 1);
     EXPECT_EQ(child.count(), 0);
