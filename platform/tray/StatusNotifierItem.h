@@ -57,6 +57,8 @@ public:
     // of each that changed.
     void Show(const std::vector<QImage>& images, const QString& tip);
     void SetMenu(QMenu* menu);
+    // The bus name the item is registered under.
+    const QString& Service() const { return FService; }
     // The menu as exported to the panel.
     DBusMenuExporter& ExportedMenu() { return *FMenu; }
 
