@@ -26,7 +26,16 @@ BusConnection::BusConnection() {
     DBusError error;
     dbus_error_init(&error);
     // Private: our watches and dispatching must not meet another user of a shared connection.
-    FConnection = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
+    // The address is read now, as libdbus reads it once a process for the bus it names.
+    const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address.isEmpty()) {
+        FConnection = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
+    } else if ((FConnection = dbus_connection_open_private(address.constData(), &error)) &&
+               !dbus_bus_register(FConnection, &error)) {
+        dbus_connection_close(FConnection);
+        dbus_connection_unref(FConnection);
+        FConnection = nullptr;
+    }
     dbus_error_free(&error);
     if (!FConnection)
         return;
