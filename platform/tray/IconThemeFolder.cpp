@@ -17,64 +17,88 @@ namespace {
 
 const QString ThemeName = QStringLiteral("hicolor");
 
-void AppendBigEndian(QByteArray& out, quint32 value) {
-    char bytes[4];
-    qToBigEndian(value, bytes);
-    out.append(bytes, 4);
+char* PutBigEndian(char* out, quint32 value) {
+    qToBigEndian(value, out);
+    return out + 4;
 }
 
-void AppendChunk(QByteArray& png, const char* type, const QByteArray& data) {
-    AppendBigEndian(png, quint32(data.size()));
-    const qsizetype start = png.size();
-    png.append(type, 4);
-    png.append(data);
-    AppendBigEndian(png, quint32(crc32(0, reinterpret_cast<const Bytef*>(png.constData() + start),
-                                       uInt(png.size() - start))));
-}
-
-// A zlib stream of stored deflate blocks (at most 65,535 bytes each), made here: zlib's own
-// deflate sets up its whole state for every picture, which cost more than the rest of the face.
-QByteArray StoredZlib(const QByteArray& raw) {
-    constexpr qsizetype BlockLimit = 65535;
-    QByteArray out("\x78\x01", 2);
-    qsizetype at = 0;
-    do {
-        const qsizetype length = std::min(BlockLimit, raw.size() - at);
-        const bool last = at + length == raw.size();
-        out.append(char(last ? 1 : 0));
-        const quint16 lengths[2] = {qToLittleEndian(quint16(length)),
-                                    qToLittleEndian(quint16(~quint16(length)))};
-        out.append(reinterpret_cast<const char*>(lengths), 4);
-        out.append(raw.constData() + at, length);
-        at += length;
-    } while (at < raw.size());
-    AppendBigEndian(
-        out, quint32(adler32(adler32(0, nullptr, 0),
-                             reinterpret_cast<const Bytef*>(raw.constData()), uInt(raw.size()))));
-    return out;
+// A chunk's CRC, over its type and data: the 4 bytes before data and the length after them.
+char* PutChunkCrc(char* type, qsizetype length) {
+    const auto crc = crc32(0, reinterpret_cast<const Bytef*>(type), uInt(length + 4));
+    return PutBigEndian(type + 4 + length, quint32(crc));
 }
 
 } // namespace
 
 QByteArray UncompressedPng(const QImage& image) {
-    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
-    const qsizetype rowBytes = qsizetype(rgba.width()) * 4;
-    // Each row after its filter byte, 0: none.
-    QByteArray raw;
-    raw.reserve((rowBytes + 1) * rgba.height());
-    for (int y = 0; y < rgba.height(); ++y) {
-        raw.append('\0');
-        raw.append(reinterpret_cast<const char*>(rgba.constScanLine(y)), rowBytes);
-    }
-    QByteArray header;
-    AppendBigEndian(header, quint32(rgba.width()));
-    AppendBigEndian(header, quint32(rgba.height()));
+    // Straight (not premultiplied) alpha, as PNG stores it.
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    const int width = argb.width();
+    const int height = argb.height();
+    // The rows, each after its filter byte (0: none), as stored deflate blocks of at most
+    // 65,535 bytes, in a zlib stream: made here in one pass, as zlib's own deflate set up its
+    // whole state for every picture and cost more than the rest of the face.
+    constexpr qsizetype BlockLimit = 65535;
+    const qsizetype raw = (qsizetype(width) * 4 + 1) * height;
+    const qsizetype blocks = std::max<qsizetype>(1, (raw + BlockLimit - 1) / BlockLimit);
+    const qsizetype zlib = 2 + blocks * 5 + raw + 4;
+    QByteArray png(8 + (12 + 13) + (12 + zlib) + 12, Qt::Uninitialized);
+    char* out = png.data();
+    out = std::copy_n("\x89PNG\r\n\x1a\n", 8, out);
+
+    out = PutBigEndian(out, 13);
+    char* type = std::copy_n("IHDR", 4, out) - 4;
+    out = PutBigEndian(type + 4, quint32(width));
+    out = PutBigEndian(out, quint32(height));
     // 8 bits a sample, RGBA, deflate, adaptive filtering, not interlaced.
-    header.append("\x08\x06\x00\x00\x00", 5);
-    QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    AppendChunk(png, "IHDR", header);
-    AppendChunk(png, "IDAT", StoredZlib(raw));
-    AppendChunk(png, "IEND", {});
+    out = std::copy_n("\x08\x06\x00\x00\x00", 5, out);
+    out = PutChunkCrc(type, 13);
+
+    out = PutBigEndian(out, quint32(zlib));
+    type = out;
+    out = std::copy_n("IDAT", 4, out);
+    out = std::copy_n("\x78\x01", 2, out);
+    uLong adler = adler32(0, nullptr, 0);
+    qsizetype left = 0; // in the block begun
+    qsizetype written = 0;
+    const auto put = [&](const char* bytes, qsizetype length) {
+        while (length > 0) {
+            if (left == 0) {
+                left = std::min(BlockLimit, raw - written);
+                *out++ = char(written + left == raw ? 1 : 0);
+                // The block's length and its complement, least significant byte first.
+                qToLittleEndian(quint16(left), out);
+                qToLittleEndian(quint16(~quint16(left)), out + 2);
+                out += 4;
+            }
+            const qsizetype part = std::min(left, length);
+            out = std::copy_n(bytes, part, out);
+            adler = adler32(adler, reinterpret_cast<const Bytef*>(out - part), uInt(part));
+            bytes += part;
+            length -= part;
+            left -= part;
+            written += part;
+        }
+    };
+    QByteArray row(qsizetype(width) * 4 + 1, '\0');
+    for (int y = 0; y < height; ++y) {
+        const auto* pixel = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        auto* rgba = reinterpret_cast<unsigned char*>(row.data()) + 1;
+        for (int x = 0; x < width; ++x, rgba += 4) {
+            rgba[0] = uchar(qRed(pixel[x]));
+            rgba[1] = uchar(qGreen(pixel[x]));
+            rgba[2] = uchar(qBlue(pixel[x]));
+            rgba[3] = uchar(qAlpha(pixel[x]));
+        }
+        put(row.constData(), row.size());
+    }
+    out = PutBigEndian(out, quint32(adler));
+    out = PutChunkCrc(type, zlib);
+
+    out = PutBigEndian(out, 0);
+    type = out;
+    out = std::copy_n("IEND", 4, out);
+    PutChunkCrc(type, 0);
     return png;
 }
 

@@ -38,6 +38,14 @@ TEST(UncompressedPng, IsReadBackPixelForPixel) {
         EXPECT_EQ(read.size(), picture.size());
         EXPECT_TRUE(SamePixels(read, picture)) << size;
     }
+    // Premultiplied and opaque pictures are stored with straight alpha as well.
+    for (const QImage::Format format :
+         {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
+        const QImage picture = Picture(22).convertToFormat(format);
+        const QImage read = QImage::fromData(UncompressedPng(picture), "PNG");
+        ASSERT_FALSE(read.isNull()) << format;
+        EXPECT_TRUE(SamePixels(read, picture)) << format;
+    }
 }
 
 class IconThemeFolderTest : public ::testing::Test {
