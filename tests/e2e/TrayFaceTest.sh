@@ -37,9 +37,7 @@ tip_reads_time_on() {
     local began ended enlarged text
     read -r began ended <"$work/$1.time" || return 1
     began=${2:-$began}
-    # Each way of enlarging the small text misreads some letter at times (the pixels repeated
-    # read "Fri" as "Fni" at four times the size): read two ways.
-    for enlarged in "-resize 400%" "-scale 300%"; do
+    for enlarged in "${tip_enlargements[@]}"; do
         # shellcheck disable=SC2086 # the option and its size
         convert "$work/$1.png" $enlarged "$work/$1-large.png"
         text=$(tesseract "$work/$1-large.png" - -l eng --psm 7 2>/dev/null) || return 1

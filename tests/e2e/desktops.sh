@@ -499,13 +499,14 @@ wait_panel_icon() {
     wait_for "$1" icon_in_panel
 }
 
-# A screenshot's region "X Y W H" enlarged three times into read.png: what reading text off the
-# screen starts from. Smoothly (-resize) unless told (-scale, each pixel a block): tesseract reads
-# the menus' Japanese best smoothed, and the tip's digits in blocks.
+# A screenshot's region "X Y W H" enlarged into read.png: what reading text off the screen starts
+# from. Three times and smoothly unless told ("-scale 400%": each pixel a block of four): tesseract
+# reads the menus' Japanese best smoothed, and the tip's digits mostly in blocks.
 enlarge_region() {
     local x y w h
     read -r x y w h <<<"$2"
-    convert "$1" -crop "${w}x$h+$x+$y" +repage "${3:--resize}" 300% "$work/read.png"
+    # shellcheck disable=SC2086 # the option and its size
+    convert "$1" -crop "${w}x$h+$x+$y" +repage ${3:--resize 300%} "$work/read.png"
 }
 
 # The region of the screen around a point, W by H as given, within the screen: "X Y W H".
@@ -521,10 +522,11 @@ region_around() {
 }
 
 # The tip's date and time as read off a screenshot near the pointer ("yyyy/mm/dd(aaa) hh:nn:ss"),
-# nothing if none is read. The text enlarged with its pixels repeated, or smoothed with -resize.
+# nothing if none is read. The text enlarged as told (see tip_enlargements), its pixels repeated
+# three times unless told.
 tip_on() {
     local text
-    enlarge_region "$1" "$(region_around "$1" "$icon_x" "$icon_y" 900 300)" "${2:--scale}" ||
+    enlarge_region "$1" "$(region_around "$1" "$icon_x" "$icon_y" 900 300)" "${2:--scale 300%}" ||
         return 1
     text=$(tesseract "$work/read.png" - -l eng --psm 11 2>/dev/null) || return 1
     [[ $text =~ ([0-9]{4}/[0-9]{2}/[0-9]{2})\ ?(\([A-Z][a-z]{2}\))\ ?([0-9]{2}:[0-9]{2}:[0-9]{2}) ]] || return 0
@@ -548,8 +550,7 @@ tip_current_on() {
     local name=$1 began ended enlarged
     read -r began ended <"$work/$name.time" || return 1
     began=${2:-$began}
-    # Each way of enlarging misreads some letter at times ("Fri" as "Fni"): read two ways.
-    for enlarged in -scale -resize; do
+    for enlarged in "${tip_enlargements[@]}"; do
         tip=$(tip_on "$work/$name.png" "$enlarged") || return 1
         reads_time_within "$tip" "$began" "$ended" && return 0
     done

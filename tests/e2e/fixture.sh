@@ -225,6 +225,11 @@ times_around() {
     for ((t = $1 - 1; t <= $2 + 1; t++)); do date -d "@$t" +%H:%M:%S; done
 }
 
+# The ways a tip's small text is enlarged for reading, tried in turn until one reads the time:
+# each misreads some character at times (the pixels repeated four times read "Fri" as "Fni";
+# repeated three times, "04:01:58" as "0 01:58").
+tip_enlargements=("-scale 300%" "-resize 400%" "-scale 400%" "-resize 300%" "-scale 250%" "-resize 500%")
+
 # Whether TEXT reads the date and time of a second from BEGAN less one (the second a tick may
 # take) to ENDED, both in seconds since the epoch, as "yyyy/mm/dd(aaa) hh:nn:ss" with the C
 # locale's day name. Usage: reads_time_within TEXT BEGAN ENDED
