@@ -64,7 +64,7 @@ public:
 
     // Sends a message; false if it could not be queued.
     bool Send(DBusMessage* message);
-    // Answers call with message, unless its caller asked for no answer.
+    // Sends answer to call, unless its caller asked for none.
     void Answer(DBusMessage* call, DBusMessage* answer);
     void AnswerError(DBusMessage* call, const char* name, const QString& text);
     // A new signal member of interface from path, its arguments to be written.
