@@ -416,31 +416,25 @@ bool BusReader::Is(int type) {
     return FOk;
 }
 
-int BusReader::Int() {
-    dbus_int32_t value = 0;
-    if (Is(DBUS_TYPE_INT32)) {
+template <typename T> T BusReader::Basic(int type) {
+    T value{};
+    if (Is(type)) {
         dbus_message_iter_get_basic(&FIters.back(), &value);
         dbus_message_iter_next(&FIters.back());
     }
     return value;
+}
+
+int BusReader::Int() {
+    return Basic<dbus_int32_t>(DBUS_TYPE_INT32);
 }
 
 uint BusReader::UInt() {
-    dbus_uint32_t value = 0;
-    if (Is(DBUS_TYPE_UINT32)) {
-        dbus_message_iter_get_basic(&FIters.back(), &value);
-        dbus_message_iter_next(&FIters.back());
-    }
-    return value;
+    return Basic<dbus_uint32_t>(DBUS_TYPE_UINT32);
 }
 
 QString BusReader::String() {
-    const char* value = nullptr;
-    if (Is(DBUS_TYPE_STRING)) {
-        dbus_message_iter_get_basic(&FIters.back(), &value);
-        dbus_message_iter_next(&FIters.back());
-    }
-    return QString::fromUtf8(value);
+    return QString::fromUtf8(Basic<const char*>(DBUS_TYPE_STRING));
 }
 
 QStringList BusReader::Strings() {

@@ -152,6 +152,8 @@ public:
 
 private:
     bool Is(int type);
+    // The value of a basic type at hand, stepping past it.
+    template <typename T> T Basic(int type);
 
     std::deque<DBusMessageIter> FIters;
     bool FOk = true;
