@@ -437,26 +437,23 @@ QString BusReader::String() {
     return QString::fromUtf8(Basic<const char*>(DBUS_TYPE_STRING));
 }
 
-QStringList BusReader::Strings() {
-    QStringList values;
+template <typename List, typename Read> List BusReader::ArrayOf(Read read) {
+    List values;
     if (!Is(DBUS_TYPE_ARRAY))
         return values;
     Enter();
     while (FOk && More())
-        values.append(String());
+        values.append((this->*read)());
     Leave();
     return values;
 }
 
+QStringList BusReader::Strings() {
+    return ArrayOf<QStringList>(&BusReader::String);
+}
+
 QList<int> BusReader::Ints() {
-    QList<int> values;
-    if (!Is(DBUS_TYPE_ARRAY))
-        return values;
-    Enter();
-    while (FOk && More())
-        values.append(Int());
-    Leave();
-    return values;
+    return ArrayOf<QList<int>>(&BusReader::Int);
 }
 
 void BusReader::Skip() {

@@ -154,6 +154,8 @@ private:
     bool Is(int type);
     // The value of a basic type at hand, stepping past it.
     template <typename T> T Basic(int type);
+    // An array of what read reads, each element in turn.
+    template <typename List, typename Read> List ArrayOf(Read read);
 
     std::deque<DBusMessageIter> FIters;
     bool FOk = true;
