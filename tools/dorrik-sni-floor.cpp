@@ -3,6 +3,8 @@
 // libdbus connection and its poll. Once a second it tells the panel of a new tip and answers the
 // panel's calls; its picture never changes, or with --hand, a hand moves round it each second
 // (pictures made at start, sent as pixmaps: nothing drawn or written within a second).
+#include "platform/tray/StatusNotifierInterface.h"
+
 #include <dbus/dbus.h>
 #include <unistd.h>
 
@@ -18,64 +20,15 @@
 namespace {
 
 const char* const ItemPath = "/StatusNotifierItem";
-const char* const ItemInterface = "org.kde.StatusNotifierItem";
+using platform::ItemInterface;
+using platform::ItemProperties;
 const char* const ItemName = "dorrik-sni-floor";
 const int Side = 22;
 
-const char* const Properties[] = {"Category",
-                                  "Id",
-                                  "Title",
-                                  "Status",
-                                  "WindowId",
-                                  "IconThemePath",
-                                  "Menu",
-                                  "ItemIsMenu",
-                                  "IconName",
-                                  "IconPixmap",
-                                  "OverlayIconName",
-                                  "OverlayIconPixmap",
-                                  "AttentionIconName",
-                                  "AttentionIconPixmap",
-                                  "AttentionMovieName",
-                                  "ToolTip"};
-
-const char* const Introspection =
-    R"xml(<!DOCTYPE node PUBLIC "-//freedesktop//DTD D-BUS Object Introspection 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd">
-<node>
- <interface name="org.kde.StatusNotifierItem">
-  <property name="Category" type="s" access="read"/>
-  <property name="Id" type="s" access="read"/>
-  <property name="Title" type="s" access="read"/>
-  <property name="Status" type="s" access="read"/>
-  <property name="WindowId" type="i" access="read"/>
-  <property name="IconThemePath" type="s" access="read"/>
-  <property name="Menu" type="o" access="read"/>
-  <property name="ItemIsMenu" type="b" access="read"/>
-  <property name="IconName" type="s" access="read"/>
-  <property name="IconPixmap" type="a(iiay)" access="read"/>
-  <property name="OverlayIconName" type="s" access="read"/>
-  <property name="OverlayIconPixmap" type="a(iiay)" access="read"/>
-  <property name="AttentionIconName" type="s" access="read"/>
-  <property name="AttentionIconPixmap" type="a(iiay)" access="read"/>
-  <property name="AttentionMovieName" type="s" access="read"/>
-  <property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
-  <method name="Activate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
-  <method name="ContextMenu"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
-  <method name="SecondaryActivate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
-  <method name="Scroll"><arg name="delta" type="i" direction="in"/><arg name="orientation" type="s" direction="in"/></method>
-  <signal name="NewIcon"/>
-  <signal name="NewToolTip"/>
- </interface>
- <interface name="org.freedesktop.DBus.Properties">
-  <method name="Get"><arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="v" direction="out"/></method>
-  <method name="GetAll"><arg type="s" direction="in"/><arg type="a{sv}" direction="out"/></method>
- </interface>
- <interface name="org.freedesktop.DBus.Introspectable">
-  <method name="Introspect"><arg type="s" direction="out"/></method>
- </interface>
-</node>
-)xml";
+// The item's interface, all a panel looks for when it introspects.
+const std::string Introspection =
+    std::string(DBUS_INTROSPECT_1_0_XML_DOCTYPE_DECL_NODE "<node>\n") +
+    platform::ItemIntrospection + "</node>\n";
 
 // The tip as Dorrik writes it, the weekday in Japanese.
 std::string TipAt(std::time_t now) {
@@ -196,7 +149,7 @@ void AppendProperty(DBusMessageIter* iter, const std::string& name) {
 }
 
 bool Known(const char* name) {
-    return std::any_of(std::begin(Properties), std::end(Properties),
+    return std::any_of(std::begin(ItemProperties), std::end(ItemProperties),
                        [name](const char* known) { return std::strcmp(name, known) == 0; });
 }
 
@@ -220,7 +173,7 @@ DBusMessage* AnswerGetAll(DBusMessage* call) {
     DBusMessageIter iter, map, entry;
     dbus_message_iter_init_append(answer, &iter);
     dbus_message_iter_open_container(&iter, DBUS_TYPE_ARRAY, "{sv}", &map);
-    for (const char* name : Properties) {
+    for (const char* name : ItemProperties) {
         dbus_message_iter_open_container(&map, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
         AppendString(&entry, name);
         AppendProperty(&entry, name);
@@ -234,7 +187,7 @@ DBusMessage* AnswerIntrospect(DBusMessage* call) {
     DBusMessage* answer = dbus_message_new_method_return(call);
     DBusMessageIter iter;
     dbus_message_iter_init_append(answer, &iter);
-    AppendString(&iter, Introspection);
+    AppendString(&iter, Introspection.c_str());
     return answer;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/tray/StatusNotifierItem.h"
 
+#include "platform/tray/StatusNotifierInterface.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 #include <QtEndian>
@@ -14,40 +16,6 @@ const QString StatusNotifierItem::WatcherInterface =
 const QString StatusNotifierItem::WatcherPath = QStringLiteral("/StatusNotifierWatcher");
 
 namespace {
-
-const char* const ItemInterface = "org.kde.StatusNotifierItem";
-
-const char* const ItemIntrospection = R"xml( <interface name="org.kde.StatusNotifierItem">
-  <property name="Category" type="s" access="read"/>
-  <property name="Id" type="s" access="read"/>
-  <property name="Title" type="s" access="read"/>
-  <property name="Status" type="s" access="read"/>
-  <property name="WindowId" type="i" access="read"/>
-  <property name="IconThemePath" type="s" access="read"/>
-  <property name="Menu" type="o" access="read"/>
-  <property name="ItemIsMenu" type="b" access="read"/>
-  <property name="IconName" type="s" access="read"/>
-  <property name="IconPixmap" type="a(iiay)" access="read"/>
-  <property name="OverlayIconName" type="s" access="read"/>
-  <property name="OverlayIconPixmap" type="a(iiay)" access="read"/>
-  <property name="AttentionIconName" type="s" access="read"/>
-  <property name="AttentionIconPixmap" type="a(iiay)" access="read"/>
-  <property name="AttentionMovieName" type="s" access="read"/>
-  <property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
-  <property name="IconAccessibleDesc" type="s" access="read"/>
-  <property name="AttentionAccessibleDesc" type="s" access="read"/>
-  <method name="ContextMenu"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
-  <method name="Activate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
-  <method name="SecondaryActivate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
-  <method name="Scroll"><arg name="delta" type="i" direction="in"/><arg name="orientation" type="s" direction="in"/></method>
-  <signal name="NewTitle"/>
-  <signal name="NewIcon"/>
-  <signal name="NewAttentionIcon"/>
-  <signal name="NewOverlayIcon"/>
-  <signal name="NewToolTip"/>
-  <signal name="NewStatus"><arg name="status" type="s"/></signal>
- </interface>
-)xml";
 
 // a(iiay)
 void WritePixmaps(BusWriter& writer, const QList<SniPixmap>& pixmaps) {
@@ -193,26 +161,8 @@ QList<SniPixmap> StatusNotifierItem::PixmapsOf(const std::vector<QImage>& images
 }
 
 bool StatusNotifierItem::Answer(DBusMessage* call) {
-    static const std::vector<const char*> properties{"Category",
-                                                     "Id",
-                                                     "Title",
-                                                     "Status",
-                                                     "WindowId",
-                                                     "IconThemePath",
-                                                     "Menu",
-                                                     "ItemIsMenu",
-                                                     "IconName",
-                                                     "IconPixmap",
-                                                     "OverlayIconName",
-                                                     "OverlayIconPixmap",
-                                                     "AttentionIconName",
-                                                     "AttentionIconPixmap",
-                                                     "AttentionMovieName",
-                                                     "ToolTip",
-                                                     "IconAccessibleDesc",
-                                                     "AttentionAccessibleDesc"};
     const BusInterface interface {
-        ItemInterface, ItemIntrospection, properties,
+        ItemInterface, ItemIntrospection, {std::begin(ItemProperties), std::end(ItemProperties)},
             [this](BusWriter& writer, const char* property) { WriteProperty(writer, property); }
     };
     if (FConnection.AnswerStandardCall(call, interface))
