@@ -72,7 +72,8 @@ std::vector<unsigned char> Picture(int second) {
 const std::vector<unsigned char>& PictureNow() {
     static const std::vector<std::vector<unsigned char>> pictures = [] {
         std::vector<std::vector<unsigned char>> made;
-        for (int second = 0; second < 60; ++second)
+        // Without the hand, one picture.
+        for (int second = 0; second < (Hand ? 60 : 1); ++second)
             made.push_back(Picture(Hand ? second : -1));
         return made;
     }();
@@ -89,10 +90,10 @@ void AppendString(DBusMessageIter* iter, const char* value) {
 
 // a(iiay): the picture, or none.
 void AppendPixmaps(DBusMessageIter* iter, bool picture) {
-    const std::vector<unsigned char>& bytes = PictureNow();
     DBusMessageIter array, item, data;
     dbus_message_iter_open_container(iter, DBUS_TYPE_ARRAY, "(iiay)", &array);
     if (picture) {
+        const std::vector<unsigned char>& bytes = PictureNow();
         dbus_message_iter_open_container(&array, DBUS_TYPE_STRUCT, nullptr, &item);
         AppendBasic(&item, DBUS_TYPE_INT32, &Side);
         AppendBasic(&item, DBUS_TYPE_INT32, &Side);
